@@ -98,28 +98,44 @@ void ReleaseLibrary(const std::string& path) {
 }
 
 HRESULT CreateFromLibrary(const LoadedLibrary& lib, const GUID& clsid, const GUID& iid, void** out) {
-    const std::string cls = "class " + clsid.ToString();
     if (!lib.getClassObject)
         return Fail(CO_E_ERRORINDLL, "server library " + lib.path + " does not export DllGetClassObject");
 
     ComPtr<IClassFactory> factory;
     HRESULT hr = CallServer([&] { return lib.getClassObject(clsid, IID_IClassFactory, factory.PutVoid()); },
-                            "DllGetClassObject of " + lib.path + " for " + cls);
+                            "DllGetClassObject of " + lib.path);
     if (FAILED(hr)) return hr;
-    if (!factory) return Fail(E_UNEXPECTED, "DllGetClassObject of " + lib.path + " gave no class factory for " + cls);
+    if (!factory) return Fail(E_UNEXPECTED, "DllGetClassObject of " + lib.path + " gave no class factory");
 
     ComPtr<IUnknown> object;
     hr = CallServer([&] { return factory->CreateInstance(nullptr, IID_IUnknown, object.PutVoid()); },
-                    "the class factory of " + cls);
+                    "the class factory");
     if (FAILED(hr)) return hr;
-    if (!object) return Fail(E_UNEXPECTED, "the class factory of " + cls + " gave no object");
+    if (!object) return Fail(E_UNEXPECTED, "the class factory gave no object");
 
     hr = object->QueryInterface(iid, out);
     if (FAILED(hr) || !*out) {
         *out = nullptr;
-        return Fail(FAILED(hr) ? hr : E_NOINTERFACE, cls + " does not support interface " + iid.ToString());
+        return Fail(FAILED(hr) ? hr : E_NOINTERFACE, "the object does not support interface " + iid.ToString());
     }
     return S_OK;
+}
+
+HRESULT CreateRegistered(const GUID& clsid, const GUID& iid, void** out) {
+    const auto entry = registry::ReadClass(clsid);
+    if (!entry) {
+        const auto folder = registry::Folder();
+        return Fail(REGDB_E_CLASSNOTREG, "not registered (class registry " +
+                                             (folder ? folder->string() : std::string("not found")) + ")");
+    }
+    if (entry->serverPath.empty() || entry->serverPath[0] != '/')
+        return Fail(REGDB_E_READREGDB, "the registry entry names no absolute server path: \"" + entry->serverPath + "\"");
+
+    LoadedLibrary lib;
+    if (HRESULT hr = AcquireLibrary(entry->serverPath, lib); FAILED(hr)) return hr;
+    const HRESULT hr = CreateFromLibrary(lib, clsid, iid, out);
+    ReleaseLibrary(lib.path);
+    return hr;
 }
 
 HRESULT CallEntry(const std::string& libraryPath, const char* entryName) {
@@ -145,25 +161,9 @@ HRESULT CallEntry(const std::string& libraryPath, const char* entryName) {
 HRESULT CreateInstance(const GUID& clsid, const GUID& iid, void** out) {
     if (!out) return Fail(E_POINTER, "CreateInstance was given no place for the object");
     *out = nullptr;
-    const std::string cls = "class " + clsid.ToString();
-
-    const auto entry = registry::ReadClass(clsid);
-    if (!entry) {
-        const auto folder = registry::Folder();
-        return Fail(REGDB_E_CLASSNOTREG, cls + " is not registered (class registry " +
-                                             (folder ? folder->string() : std::string("not found")) + ")");
-    }
-    if (entry->serverPath.empty() || entry->serverPath[0] != '/')
-        return Fail(REGDB_E_READREGDB, "the registry entry of " + cls + " names no absolute server path: \"" +
-                                           entry->serverPath + "\"");
-
-    LoadedLibrary lib;
-    if (HRESULT hr = AcquireLibrary(entry->serverPath, lib); FAILED(hr)) {
-        SetErrorDescription(cls + ": " + LastErrorDescription());
-        return hr;
-    }
-    const HRESULT hr = CreateFromLibrary(lib, clsid, iid, out);
-    ReleaseLibrary(lib.path);
+    const HRESULT hr = CreateRegistered(clsid, iid, out);
+    // Every description names the class it is about.
+    if (FAILED(hr)) SetErrorDescription("class " + clsid.ToString() + ": " + LastErrorDescription());
     return hr;
 }
 

@@ -332,8 +332,7 @@ bool PlannerWindow::OpenDatabase() {
     const std::string path = ProgramFile("Data.mdb");
     OpenedDatabase db = openDatabase_ ? openDatabase_(path) : OpenedDatabase{{}, {}, "No database reader is set up."};
     if (!db.skills || !db.xptrees) {
-        MsgBox("The skills database \"" + path + "\" cannot be opened.\r\n\r\n" + db.error +
-                   "\r\n\r\nThe program will now close.",
+        MsgBox("Brevik cannot open its skills database.\n\n" + db.error + "\n\nThe program will now close.",
                MsgButtons::OK, MsgIcon::Critical);
         return false;
     }

@@ -348,6 +348,9 @@ public:
     void mnuDLMostRecentDB_Click();
     void mnuDonate_Click();
     void mnuVisitOurWebsite_Click();
+    // The address of a page of the maker's site ("index.php"), on the host of the
+    // setting Web/Host; the printed summary's footer shows the home page's.
+    std::string WebAddress(const std::string& page);
 
     // ----- record sets
     // Moves the "Skills" record set; the bound boxes follow, each changed one

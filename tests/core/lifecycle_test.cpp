@@ -13,12 +13,9 @@ std::string ControlsDump(TestWindow& t) {
 }
 
 TEST(Lifecycle, ReloadBringsTheWindowBackAsAtStart) {
-    TestWindow fresh;
-    ASSERT_TRUE(fresh.Start());
-    const std::string designed = ControlsDump(fresh);
-
     TestWindow t;
     ASSERT_TRUE(t.Start());
+    const std::string designed = ControlsDump(t);
     t.platform.AnswerInput("Orla");
     t.Click("mnuLugian");
     t.Click("mnuMeleeBase");

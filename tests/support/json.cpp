@@ -21,37 +21,37 @@ Json& Json::Push(Json value) {
 }
 
 const Json* Json::Find(const std::string& path) const {
-    const Json* cur = this;
-    size_t start = 0;
-    while (cur && start <= path.size()) {
-        // Keys such as "cmdSkill(3)" hold no dot; split on dots outside parentheses.
-        size_t end = start;
-        int depth = 0;
-        while (end < path.size() && (path[end] != '.' || depth > 0)) {
-            if (path[end] == '(') ++depth;
-            if (path[end] == ')') --depth;
-            ++end;
-        }
-        const std::string key = path.substr(start, end - start);
-        if (const auto* obj = std::get_if<Object>(&cur->v_)) {
-            const Json* next = nullptr;
-            for (const auto& [k, v] : *obj) {
-                if (k == key) { next = &v; break; }
-            }
-            cur = next;
-        } else if (const auto* arr = std::get_if<Array>(&cur->v_)) {
-            char* tail = nullptr;
-            long idx = std::strtol(key.c_str(), &tail, 10);
-            if (key.empty() || *tail != '\0') return nullptr;
-            if (idx < 0) idx += static_cast<long>(arr->size());
-            cur = (idx >= 0 && static_cast<size_t>(idx) < arr->size()) ? &(*arr)[static_cast<size_t>(idx)] : nullptr;
-        } else {
-            return nullptr;
-        }
-        if (end >= path.size()) break;
-        start = end + 1;
+    if (path.empty()) return this;
+    // Split at the first dot outside parentheses ("cmdSkill(3)"); where a key itself
+    // holds dots ("Data2.mdb"), the longest key that matches wins.
+    std::vector<size_t> dots;
+    int depth = 0;
+    for (size_t i = 0; i < path.size(); ++i) {
+        if (path[i] == '(') ++depth;
+        else if (path[i] == ')') --depth;
+        else if (path[i] == '.' && depth == 0) dots.push_back(i);
     }
-    return cur;
+    dots.push_back(path.size());
+    if (const auto* obj = std::get_if<Object>(&v_)) {
+        for (auto it = dots.rbegin(); it != dots.rend(); ++it) {
+            const std::string key = path.substr(0, *it);
+            for (const auto& [k, v] : *obj) {
+                if (k == key) return *it == path.size() ? &v : v.Find(path.substr(*it + 1));
+            }
+        }
+        return nullptr;
+    }
+    if (const auto* arr = std::get_if<Array>(&v_)) {
+        const std::string key = path.substr(0, dots.front());
+        char* tail = nullptr;
+        long idx = std::strtol(key.c_str(), &tail, 10);
+        if (key.empty() || *tail != '\0') return nullptr;
+        if (idx < 0) idx += static_cast<long>(arr->size());
+        if (idx < 0 || static_cast<size_t>(idx) >= arr->size()) return nullptr;
+        const Json& e = (*arr)[static_cast<size_t>(idx)];
+        return dots.front() == path.size() ? &e : e.Find(path.substr(dots.front() + 1));
+    }
+    return nullptr;
 }
 
 std::string JsonQuote(const std::string& s) {

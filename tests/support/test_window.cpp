@@ -110,18 +110,11 @@ std::shared_ptr<Table> MakeXPTable(int32_t (*figure)(int, int), int32_t (*thresh
     return t;
 }
 
-namespace {
-
-DatabaseOpener CopyingJetOpener(const TempFolder& folder) {
+TestWindow::TestWindow() : TestWindow(JetOpener()) {
     std::error_code ec;
     fs::copy_file(SampleDatabasePath(), folder.File("Data.mdb"), fs::copy_options::overwrite_existing, ec);
     if (ec) throw std::runtime_error("cannot copy the sample database: " + ec.message());
-    return JetOpener();
 }
-
-}  // namespace
-
-TestWindow::TestWindow() : TestWindow(CopyingJetOpener(folder)) {}
 
 TestWindow::TestWindow(DatabaseOpener opener)
     : platform(folder.path()), window((UsePrivatePictureRegistry(), platform), canvas, std::move(opener)) {}
@@ -291,7 +284,12 @@ Json DumpWindow(PlannerWindow& window, ScriptedPlatform& platform, RecordingCanv
     if (takeDialogs) platform.TakeDialogs();
     out.Set("dialogs", dialogs);
     Json setting = Json::MakeObject();
-    for (const auto& [key, value] : platform.settings) setting.Set(key.first + "." + key.second, value);
+    for (const auto& [key, value] : platform.settings) {
+        const Json* section = setting.Find(key.first);
+        Json updated = section ? *section : Json::MakeObject();
+        updated.Set(key.second, value);
+        setting.Set(key.first, updated);
+    }
     out.Set("setting", setting);
     Json files = Json::MakeObject();
     std::error_code ec;

@@ -1,0 +1,90 @@
+// Each way a skills database can be wrong gets its own message naming the file,
+// nothing of libmdb's on stderr, and no crash.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "jet_database.h"
+#include "jet_fixtures.h"
+
+namespace brevik {
+namespace {
+
+using jettest::SkillsTable;
+using jettest::XPTreesTable;
+
+constexpr size_t kPage = 4096;
+
+class MalformedDatabase : public ::testing::Test {
+protected:
+    std::string Write(const std::string& name, const std::vector<jetwriter::TableData>& tables) {
+        const std::string path = folder_.File(name);
+        jettest::WriteTables(path, tables);
+        return path;
+    }
+    std::string Good() { return Write("good.mdb", {SkillsTable(454), XPTreesTable(50)}); }
+
+    jettest::TempFolder folder_;
+};
+
+TEST_F(MalformedDatabase, AWellFormedFileLoads) {
+    const jet::LoadResult r = jet::LoadSkillsDatabase(Good());
+    ASSERT_TRUE(r.database) << r.error;
+    EXPECT_EQ(r.database->skills->rows.size(), 454u);
+    EXPECT_EQ(r.database->xptrees->rows.size(), 50u);
+    EXPECT_EQ(r.database->skills->rows[0][2], Value::Text("None"));
+}
+
+TEST_F(MalformedDatabase, EachFaultHasItsMessage) {
+    const std::string good = Good();
+    const std::vector<uint8_t> bytes = jettest::ReadBytes(good);
+    auto variant = [&](const std::string& name, std::vector<uint8_t> b) {
+        const std::string path = folder_.File(name);
+        jettest::WriteBytes(path, b);
+        return path;
+    };
+    auto cut = [&](size_t size) { return std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(size)); };
+    std::vector<uint8_t> jet3 = bytes;
+    jet3[0x14] = 0;
+    std::vector<uint8_t> bad_catalog = bytes;
+    std::fill(bad_catalog.begin() + 2 * kPage, bad_catalog.begin() + 3 * kPage, 0xA5);
+    ::mkdir(folder_.File("folder.mdb").c_str(), 0700);
+
+    const struct {
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {folder_.File("absent.mdb"), "The skills database \"" + folder_.File("absent.mdb") + "\" was not found."},
+        {folder_.File("folder.mdb"), "cannot be opened: it is not a file."},
+        {variant("text.mdb", {'h', 'e', 'l', 'l', 'o', '\n'}), "\" is not a Jet 4 (Access 2000) database."},
+        {variant("empty.mdb", {}), "\" is not a Jet 4 (Access 2000) database."},
+        {variant("jet3.mdb", jet3), "\" is not a Jet 4 (Access 2000) database."},
+        {variant("mid-page.mdb", cut(bytes.size() - 100)), "is cut short: it ends inside a page."},
+        {variant("no-xp-data.mdb", cut(bytes.size() - kPage)),
+         "is cut short: the table \"XPTrees\" declares 50 records, but only 0 can be read."},
+        {variant("skills-cut.mdb", cut(bytes.size() - 2 * kPage)), "is cut short: the table \"Skills\" declares 454 records"},
+        {variant("bad-catalog.mdb", bad_catalog), "is damaged"},
+        {Write("no-xp.mdb", {SkillsTable(454)}), "has no table \"XPTrees\"."},
+        {Write("no-skills.mdb", {XPTreesTable(50)}), "has no table \"Skills\"."},
+        {Write("few-skills.mdb", {SkillsTable(453), XPTreesTable(50)}),
+         "The table \"Skills\" of the skills database \"" + folder_.File("few-skills.mdb") +
+             "\" has 453 records; the planner needs at least 454."},
+        {Write("few-fields.mdb", {SkillsTable(454, 10), XPTreesTable(50)}), "has 10 fields; the planner needs at least 11."},
+        {Write("few-rows.mdb", {SkillsTable(454), XPTreesTable(49)}),
+         "The table \"XPTrees\" of the skills database \"" + folder_.File("few-rows.mdb") +
+             "\" has 49 rows; the planner needs at least 50."},
+        {Write("few-columns.mdb", {SkillsTable(454), XPTreesTable(50, 12)}), "has 12 columns; the planner needs at least 13."},
+    };
+    for (const auto& c : cases) {
+        ::testing::internal::CaptureStderr();
+        const jet::LoadResult r = jet::LoadSkillsDatabase(c.path);
+        const std::string stderr_text = ::testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(r.database) << c.path;
+        EXPECT_NE(r.error.find(c.message), std::string::npos) << "got: " << r.error;
+        EXPECT_NE(r.error.find("\"" + c.path + "\""), std::string::npos) << "got: " << r.error;
+        EXPECT_EQ(stderr_text, "") << c.path;
+    }
+}
+
+}  // namespace
+}  // namespace brevik
