@@ -95,16 +95,37 @@ void GetPic(benchmark::State& state) {
 }
 BENCHMARK(GetPic);
 
-// Keeps each benchmark's time per iteration, in nanoseconds, for the ratios.
+// Keeps each benchmark's time per iteration in nanoseconds, for the ratios: the median when the run is repeated.
 class Reporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0)
-                nanos[run.run_name.function_name] = run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations);
+        for (const auto& run : runs) {
+            if (run.error_occurred || run.iterations <= 0) continue;
+            const std::string& name = run.run_name.function_name;
+            const double ns = run.GetAdjustedRealTime() * Scale(run.time_unit);
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians[name] = ns;
+            else if (run.run_type == Run::RT_Iteration)
+                singles[name] = ns;
+        }
     }
-    std::map<std::string, double> nanos;
+    std::map<std::string, double> Times() const {
+        auto times = singles;
+        for (const auto& [name, ns] : medians) times[name] = ns;
+        return times;
+    }
+
+private:
+    static double Scale(benchmark::TimeUnit unit) {
+        switch (unit) {
+            case benchmark::kSecond: return 1e9;
+            case benchmark::kMillisecond: return 1e6;
+            case benchmark::kMicrosecond: return 1e3;
+            default: return 1;
+        }
+    }
+    std::map<std::string, double> singles, medians;
 };
 
 }  // namespace
@@ -120,17 +141,13 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    auto& t = reporter.nanos;
+    auto t = reporter.Times();
     std::printf("\n");
     if (t.count("DecodeFloor") && t.count("StoreCreate"))
         std::printf("store: %.2f ms, floor %.2f ms, ratio %.3f (goal <= 1.2)\n", t["StoreCreate"] / 1e6,
                     t["DecodeFloor"] / 1e6, t["StoreCreate"] / t["DecodeFloor"]);
-    if (t.count("GetPic"))
-        std::printf("GetPic: %.1f ns (goal < 100 ns)%s\n", t["GetPic"],
-                    t.count("GetPicFloor")
-                        ? (", floor " + std::to_string(t["GetPicFloor"]).substr(0, 5) + " ns, ratio " +
-                           std::to_string(t["GetPic"] / t["GetPicFloor"]).substr(0, 5))
-                              .c_str()
-                        : "");
+    if (t.count("GetPic") && t.count("GetPicFloor"))
+        std::printf("GetPic: %.1f ns (goal < 100 ns), floor %.1f ns, ratio %.2f\n", t["GetPic"], t["GetPicFloor"],
+                    t["GetPic"] / t["GetPicFloor"]);
     return 0;
 }

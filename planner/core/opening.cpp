@@ -38,11 +38,13 @@ void PlannerWindow::mnuOpen_Click() {
         return;
     }
 
-    Loading = true;
-    if (!NewCharacter()) {
-        Loading = false;
-        return;
-    }
+    // Loading holds only while this Open runs, however it ends.
+    struct LoadingScope {
+        bool& flag;
+        explicit LoadingScope(bool& f) : flag(f) { flag = true; }
+        ~LoadingScope() { flag = false; }
+    } loading(Loading);
+    if (!NewCharacter()) return;
     // Yes at the save-changes prompt may just have saved the window's character
     // into this very file: read it again, so the window shows what it now holds.
     // (Should it have become unreadable meanwhile, the copy read above serves.)

@@ -255,6 +255,7 @@ void PlannerWindow::BindControls() {
 }
 
 void PlannerWindow::ControlChanged(Control& control, Prop prop) {
+    if (deferBoundChanges_ && prop == Prop::Text && control.Name() == "txtInfo") return;
     if (view_) view_->ControlChanged(control, prop);
     if (prop == Prop::Caption && &control == &lblXPtoRaise) {
         lblXPtoRaise_Change();
@@ -295,10 +296,21 @@ void PlannerWindow::EndProgram(int status) {
 // ---------------------------------------------------------------- record sets
 
 void PlannerWindow::RefreshBoundBoxes() {
+    // Every box takes the new record's text first, then each changed box reports,
+    // so a handler always reads the whole new record (Req1 and Req2 together).
+    std::array<bool, 11> changed{};
+    deferBoundChanges_ = true;
     for (int16_t i = 2; i <= 10; ++i) {
         std::string text = skills_ ? skills_->Field(i).ToDisplayText() : std::string();
         Control& box = txtInfo(i);
-        if (box.Text() != text) box.SetText(std::move(text));   // runs txtInfo_Change(i)
+        if (box.Text() != text) {
+            box.SetText(std::move(text));
+            changed[static_cast<size_t>(i)] = true;
+        }
+    }
+    deferBoundChanges_ = false;
+    for (int16_t i = 2; i <= 10; ++i) {
+        if (changed[static_cast<size_t>(i)]) ControlChanged(txtInfo(i), Prop::Text);
     }
 }
 

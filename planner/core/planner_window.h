@@ -407,6 +407,7 @@ private:
     bool ended_ = false;
     int exitStatus_ = 0;
     int resizeDepth_ = 0;
+    bool deferBoundChanges_ = false;
 };
 
 }  // namespace brevik

@@ -109,7 +109,7 @@ void PlannerWindow::mnuPrintTxtSumm_Click() {
         const size_t lines = std::max(left.size(), right.size());
         for (size_t j = 0; j < lines; ++j) {
             brevik::PrintLine e{{1, j < left.size() ? left[j] : std::string()}};
-            if (hasRight) e.push_back({75, j < right.size() ? right[j] : std::string()});
+            if (j < right.size()) e.push_back({75, right[j]});
             doc.push_back(std::move(e));
         }
         doc.push_back(Text(std::string(kRuleLength, '-')));

@@ -114,8 +114,8 @@ SaveOutcome SaveCharacter(PlannerWindow& w) {
 void PlannerWindow::mnuSave_Click() { SaveCharacter(*this); }
 
 void PlannerWindow::mnuSaveAs_Click() {
+    // The dialog always comes up, with an empty name; a cancelled one leaves no file name.
     FileName.clear();
-    cdb1.SetText("");   // the dialog starts with an empty name
     SaveCharacter(*this);
 }
 

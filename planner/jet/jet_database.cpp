@@ -138,13 +138,15 @@ std::optional<Value> NumberFromText(const char* s, int len) {
     return Value::Number(d);
 }
 
-bool BindsText(int type) {
-    switch (type) {
+// Only these columns are bound, so only these does libmdb format. Decimal
+// columns go through its formatter only with a precision it can handle.
+bool BindsText(const MdbColumn* col) {
+    switch (col->col_type) {
     case MDB_TEXT:
     case MDB_MEMO:
-    case MDB_NUMERIC:
-    case MDB_REPID:
         return true;
+    case MDB_NUMERIC:
+        return col->col_prec >= 1 && col->col_prec <= 28 && col->col_scale >= 0 && col->col_scale <= col->col_prec;
     default:
         return false;
     }
@@ -153,7 +155,7 @@ bool BindsText(int type) {
 // Returns false when the field's place in the page is not sound.
 bool FieldValue(const MdbHandle* mdb, const ColumnReader& r, Value& out) {
     const MdbColumn* col = r.col;
-    if (BindsText(col->col_type)) {
+    if (BindsText(col)) {
         if (r.text_len <= 0) {
             out = Value();
         } else if (col->col_type == MDB_NUMERIC) {
@@ -177,7 +179,7 @@ bool FieldValue(const MdbHandle* mdb, const ColumnReader& r, Value& out) {
     case MDB_DOUBLE:
     case MDB_DATETIME: size = 8; break;
     default:
-        out = Value();  // OLE, binary and anything newer: not for the planner
+        out = Value();  // OLE, binary, GUID and anything newer: not for the planner
         return true;
     }
     if (col->cur_value_len == 0) {
@@ -200,8 +202,9 @@ bool FieldValue(const MdbHandle* mdb, const ColumnReader& r, Value& out) {
     return true;
 }
 
-std::string ReadOneTable(MdbHandle* mdb, const std::string& path, const std::string& name, size_t bind_size,
-                         size_t page_count, std::shared_ptr<Table>& result) {
+std::string ReadOneTable(MdbHandle* mdb, const JetStructure& structure, const std::string& path,
+                         const std::string& name, size_t bind_size, std::shared_ptr<Table>& result) {
+    const size_t page_count = structure.page_count();
     MdbCatalogEntry* entry = nullptr;
     for (unsigned int i = 0; i < mdb->num_catalog; ++i) {
         auto* e = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
@@ -212,6 +215,9 @@ std::string ReadOneTable(MdbHandle* mdb, const std::string& path, const std::str
     }
     if (!entry) return "The skills database " + Quoted(path) + " has no table \"" + name + "\".";
     const std::string damaged = "The skills database " + Quoted(path) + " is damaged: the table \"" + name + "\" ";
+    if (std::string problem = structure.CheckTable(static_cast<uint32_t>(entry->table_pg)); !problem.empty()) {
+        return "The skills database " + Quoted(path) + " is damaged: " + problem + ".";
+    }
     std::unique_ptr<MdbTableDef, TableDefFreer> table(mdb_read_table(entry));
     if (!table) return damaged + "cannot be read.";
     if (!mdb_read_columns(table.get())) return damaged + "has no readable columns.";
@@ -221,12 +227,12 @@ std::string ReadOneTable(MdbHandle* mdb, const std::string& path, const std::str
     size_t text_columns = 0;
     for (unsigned int i = 0; i < ncols; ++i) {
         readers[i].col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
-        if (BindsText(readers[i].col->col_type)) ++text_columns;
+        if (BindsText(readers[i].col)) ++text_columns;
     }
     std::unique_ptr<char[]> buffers(new char[std::max<size_t>(1, text_columns * bind_size)]);
     size_t next = 0;
     for (unsigned int i = 0; i < ncols; ++i) {
-        if (!BindsText(readers[i].col->col_type)) continue;
+        if (!BindsText(readers[i].col)) continue;
         readers[i].text = buffers.get() + next * bind_size;
         readers[i].text[0] = '\0';
         ++next;
@@ -289,7 +295,8 @@ TablesResult ReadTables(const std::string& path, const std::vector<std::string>&
         result.error = "The skills database " + Quoted(path) + " is cut short: it ends inside a page.";
         return result;
     }
-    if (std::string problem = CheckStructure(bytes.data(), bytes.size()); !problem.empty()) {
+    const JetStructure structure(bytes.data(), bytes.size());
+    if (std::string problem = structure.CheckCatalog(); !problem.empty()) {
         result.error = "The skills database " + Quoted(path) + " is damaged: " + problem + ".";
         return result;
     }
@@ -305,14 +312,15 @@ TablesResult ReadTables(const std::string& path, const std::vector<std::string>&
         result.error = Quoted(path) + " is not a Jet 4 (Access 2000) database.";
         return result;
     }
-    mdb_set_bind_size(mdb.get(), bind_size);
+    // The catalogue is read with libmdb's own bind size: it binds into buffers of that size.
     if (!mdb_read_catalog(mdb.get(), MDB_TABLE)) {
         result.error = "The skills database " + Quoted(path) + " is damaged: its list of tables cannot be read.";
         return result;
     }
+    mdb_set_bind_size(mdb.get(), bind_size);
     for (const std::string& name : names) {
         std::shared_ptr<Table> table;
-        std::string error = ReadOneTable(mdb.get(), path, name, bind_size, bytes.size() / kPageSize, table);
+        std::string error = ReadOneTable(mdb.get(), structure, path, name, bind_size, table);
         if (!error.empty()) {
             result.tables.clear();
             result.error = std::move(error);

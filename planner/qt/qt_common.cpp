@@ -14,6 +14,8 @@ QFont WindowFont() {
                       QStringLiteral("Helvetica"), QStringLiteral("DejaVu Sans Condensed")});
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
+    // Slightly narrowed: at full width "Description:" and "Prereqs:" overrun their labels by a pixel.
+    font.setStretch(97);
     font.setWeight(QFont::Normal);
     return font;
 }

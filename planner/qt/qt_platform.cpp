@@ -10,16 +10,9 @@
 #include <QUrl>
 
 #include "qt_common.h"
-#include "qt_window_view.h"
-
-#if __has_include("qt_printing.h")
-#include "qt_printing.h"
-#define BREVIK_HAVE_QT_PRINTING 1
-#endif
-#if __has_include("qt_download.h")
 #include "qt_download.h"
-#define BREVIK_HAVE_QT_DOWNLOAD 1
-#endif
+#include "qt_printing.h"
+#include "qt_window_view.h"
 
 #ifndef BREVIK_VERSION_MAJOR
 #error "BREVIK_VERSION_MAJOR must give the program's major version"
@@ -41,6 +34,8 @@ QString SettingKey(const std::string& section, const std::string& key) {
 }
 
 }  // namespace
+
+void QtPlatform::SetView(QtWindowView* view) { view_ = view; }
 
 QWidget* QtPlatform::DialogParent() const {
     // Boxes asked while the window loads come before it shows: they stand alone.
@@ -149,13 +144,7 @@ int QtPlatform::AppMajor() { return BREVIK_VERSION_MAJOR; }
 int QtPlatform::AppMinor() { return BREVIK_VERSION_MINOR; }
 
 int32_t QtPlatform::DownloadToFile(const std::string& url, const std::string& path) {
-#ifdef BREVIK_HAVE_QT_DOWNLOAD
     return brevik::qt::DownloadToFile(url, path);
-#else
-    (void)url;
-    (void)path;
-    return -1;   // this build has no download: never a success
-#endif
 }
 
 void QtPlatform::OpenInBrowser(const std::string& url) {
@@ -163,26 +152,15 @@ void QtPlatform::OpenInBrowser(const std::string& url) {
 }
 
 bool QtPlatform::PrintText(const std::vector<PrintLine>& lines, std::string* error) {
-#ifdef BREVIK_HAVE_QT_PRINTING
     return PrintTextDocument(lines, error);
-#else
-    (void)lines;
-    if (error) *error = "This build of the program cannot print.";
-    return false;
-#endif
 }
 
 bool QtPlatform::PrintWindowImage(std::string* error) {
-#ifdef BREVIK_HAVE_QT_PRINTING
     if (!view_) {
         if (error) *error = "The window is not shown.";
         return false;
     }
     return PrintWidgetImage(view_.data(), error);
-#else
-    if (error) *error = "This build of the program cannot print.";
-    return false;
-#endif
 }
 
 void QtPlatform::EndProgram(int status) {

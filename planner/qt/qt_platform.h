@@ -19,7 +19,7 @@ class QtPlatform final : public Platform {
 public:
     QtPlatform() = default;
     // The window that boxes belong to and that unloads and loads again.
-    void SetView(QtWindowView* view) { view_ = view; }
+    void SetView(QtWindowView* view);
 
     MsgAnswer MessageBox(const MessageBoxRequest& request) override;
     std::string InputBox(const InputBoxRequest& request) override;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "planner_window.h"
 #include "qt_common.h"
 
 namespace brevik::qt {
@@ -70,7 +71,9 @@ bool Finish(QPainter& painter, QPrinter& printer, std::string* error) {
 QString PdfOutputFile() {
     const QString fromEnvironment = qEnvironmentVariable(kPrintPdfVariable);
     if (!fromEnvironment.isEmpty()) return fromEnvironment;
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("ZethBrevik"));
+    // The planner's per-user settings, as the platform reads them.
+    const QString app = QString::fromLatin1(kSettingsApp);
+    const QSettings settings(QSettings::IniFormat, QSettings::UserScope, app, app);
     return settings.value(QStringLiteral("Print/PdfFile")).toString();
 }
 
@@ -149,6 +152,8 @@ bool PrintWidgetImage(QWidget* window, std::string* error) {
     if (size.width() > 0 && size.height() > 0) {
         scale = std::min({scale, printer->width() / size.width(), printer->height() / size.height()});
     }
+    // A screen image is text and lines: kept exact rather than as a JPEG.
+    painter.setRenderHint(QPainter::LosslessImageRendering);
     painter.drawPixmap(QRectF(QPointF(0, 0), size * scale), image, QRectF(image.rect()));
     return Finish(painter, *printer, error);
 }

@@ -141,9 +141,15 @@ bool IsLightweight(const Control& c) {
     return c.Kind() == ControlKind::Label || c.Kind() == ControlKind::Line || c.Kind() == ControlKind::Shape;
 }
 
+// A text colour leaves the disabled look to the style, so that a disabled
+// control still looks disabled; a background colour shows in every state.
 void SetColour(QWidget* w, QPalette::ColorRole role, const QColor& colour) {
     QPalette palette = w->palette();
-    palette.setColor(role, colour);
+    const bool text = role == QPalette::WindowText || role == QPalette::ButtonText || role == QPalette::Text;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        if (group == QPalette::Disabled && text) continue;
+        palette.setColor(group, role, colour);
+    }
     w->setPalette(palette);
 }
 
@@ -209,6 +215,7 @@ void QtWindowView::Teardown() {
 void QtWindowView::ShowCentred() {
     ensurePolished();
     adjustSize();
+    winId();   // the platform window, so that its frame counts where the platform knows it already
     QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
     if (s) {
         QRect frame = frameGeometry();

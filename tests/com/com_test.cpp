@@ -117,7 +117,8 @@ TEST(ComPtr, OwnsExactlyOneReference) {
         EXPECT_FALSE(b);
         c.Reset();
         EXPECT_EQ(object.refs, 2);
-        a = a;  // self-assignment keeps the reference
+        ComPtr<IUnknown>& alias = a;
+        a = alias;  // self-assignment keeps the reference
         EXPECT_EQ(object.refs, 2);
         IUnknown* raw = a.Detach();  // the caller now owns it
         EXPECT_EQ(object.refs, 2);

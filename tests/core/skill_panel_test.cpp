@@ -122,16 +122,24 @@ TEST(ResetSkillInfo, ReturnsThePanelToNoSelection) {
     EXPECT_EQ(w.lblTotalXP.Caption(), "Total XP: 1,234,567");
 }
 
+SkillRow Named(const char* name, int32_t req1 = 0, int32_t req2 = 0) {
+    SkillRow r;
+    r.name = name;
+    r.req1 = req1;
+    r.req2 = req2;
+    return r;
+}
+
 TEST(PrereqNames, NameThePrerequisitesShownOnTheTree) {
-    std::map<int, SkillRow> rows;
-    rows[20] = {0, "Arc Sight"};
-    rows[21] = {1, "Ember Call"};
-    rows[22] = {2, "Both", "All", "Base", 1, 1, 20, 21};
-    rows[23] = {3, "First Only", "All", "Base", 1, 1, 21, 0};
-    rows[24] = {4, "Second Only", "All", "Base", 1, 1, 0, 20};   // Req1 0: the first box stays empty
-    rows[25] = {5, "Same Twice", "All", "Base", 1, 1, 20, 20};
-    rows[26] = {6, "Elsewhere", "All", "Base", 1, 1, 300, 21};   // 300 is on another tree
-    auto t = StartWith(rows);
+    auto t = StartWith({
+        {20, Named("Arc Sight")},
+        {21, Named("Ember Call")},
+        {22, Named("Both", 20, 21)},
+        {23, Named("First Only", 21)},
+        {24, Named("Second Only", 0, 20)},   // Req1 0: the first box stays empty
+        {25, Named("Same Twice", 20, 20)},
+        {26, Named("Elsewhere", 300, 21)},   // 300 is on another tree
+    });
     PlannerWindow& w = t->window;
     w.ShowTree(20, 26, 0, 0);
 
@@ -153,6 +161,7 @@ TEST(PrereqNames, NameThePrerequisitesShownOnTheTree) {
 
     // Only the box of Req1 starts the lookup.
     w.MoveSkills(22);
+    w.txtInfo_Change(7);
     w.txtInfo(8).SetText("23");
     EXPECT_EQ(w.txtPrereq(0).Text(), "Arc Sight");
     EXPECT_EQ(w.txtPrereq(1).Text(), "Ember Call");

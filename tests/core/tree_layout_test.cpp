@@ -125,7 +125,7 @@ TEST(ShowTree, SpecialTreeAndASingleRange) {
     auto t = StartWith(MakeSkillsTable({}));
     PlannerWindow& w = t->window;
     w.CurTree = 10;
-    w.Player.TrainedSkills[0] = {10, 0, 0, 0, 0};
+    w.Player.TrainedSkills[0] = {10, 3, 0, 0, 0};   // slot 0 is never scanned, whatever it holds
     w.Player.TrainedSkills[1] = {12, 1, 0, 0, 0};
     t->canvas.ops.clear();
     w.ShowTree(10, 13, 0, 0);
@@ -138,6 +138,13 @@ TEST(ShowTree, SpecialTreeAndASingleRange) {
     w.ShowTree(10, 13, 0, 5);
     EXPECT_EQ(w.SkillCount, 4);
     EXPECT_EQ(w.SkillNames.size(), 11u);
+
+    // A first range above its last lays out nothing; the names still cover every button.
+    w.ShowTree(13, 10, 1, 3);
+    ASSERT_EQ(w.SkillCount, 3);
+    ASSERT_GE(w.SkillNames.size(), 4u);
+    EXPECT_EQ(w.SkillNames[3], "Skill 3");
+    EXPECT_EQ(w.cmdSkill(1).Tag(), "1");
 }
 
 TEST(ClearTree, UnloadsTheButtonsWithTheirPicturesAndClearsTheDrawing) {

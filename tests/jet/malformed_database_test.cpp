@@ -2,6 +2,8 @@
 // nothing of libmdb's on stderr, and no crash.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <sys/stat.h>
 
 #include "jet_database.h"
@@ -49,6 +51,19 @@ TEST_F(MalformedDatabase, EachFaultHasItsMessage) {
     std::vector<uint8_t> bad_catalog = bytes;
     std::fill(bad_catalog.begin() + 2 * kPage, bad_catalog.begin() + 3 * kPage, 0xA5);
     ::mkdir(folder_.File("folder.mdb").c_str(), 0700);
+    // A page map of no bytes: libmdb 1.0.0 takes it and dereferences a null map.
+    std::vector<uint8_t> empty_map = bytes;
+    const uint32_t map_pointer = 1u << 8 | 255u;  // page 1 holds a handful of rows, not 256
+    std::memcpy(&empty_map[3 * kPage + 0x37], &map_pointer, 4);
+    // A long text whose chain of pages leads back to its start.
+    jetwriter::TableData long_text = SkillsTable(454);
+    long_text.rows[1][10] = std::string(6000, 'x');  // 12000 bytes: three long-value pages, 5 to 7
+    const std::string looped_path = Write("looped.mdb", {long_text, XPTreesTable(50)});
+    std::vector<uint8_t> looped = jettest::ReadBytes(looped_path);
+    ASSERT_EQ(std::string(looped.begin() + 7 * kPage + 4, looped.begin() + 7 * kPage + 8), "LVAL");
+    const size_t last_chunk = 7 * kPage + (looped[7 * kPage + 14] | looped[7 * kPage + 15] << 8);
+    const uint32_t first_chunk = 5u << 8;
+    std::memcpy(&looped[last_chunk], &first_chunk, 4);
 
     const struct {
         std::string path;
@@ -64,6 +79,8 @@ TEST_F(MalformedDatabase, EachFaultHasItsMessage) {
          "is cut short: the table \"XPTrees\" declares 50 records, but only 0 can be read."},
         {variant("skills-cut.mdb", cut(bytes.size() - 2 * kPage)), "is cut short: the table \"Skills\" declares 454 records"},
         {variant("bad-catalog.mdb", bad_catalog), "is damaged"},
+        {variant("empty-map.mdb", empty_map), "is damaged: the table definition on page 3 points to no page map."},
+        {variant("looped.mdb", looped), "is damaged: a long value whose pages run in a circle."},
         {Write("no-xp.mdb", {SkillsTable(454)}), "has no table \"XPTrees\"."},
         {Write("no-skills.mdb", {XPTreesTable(50)}), "has no table \"Skills\"."},
         {Write("few-skills.mdb", {SkillsTable(453), XPTreesTable(50)}),
