@@ -17,6 +17,8 @@
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdio>
 #include <map>
@@ -98,6 +100,7 @@ BENCHMARK(GetPic);
 // Keeps each benchmark's time per iteration in nanoseconds, for the ratios: the median when the run is repeated.
 class Reporter : public benchmark::ConsoleReporter {
 public:
+    Reporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_None) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const auto& run : runs) {

@@ -48,7 +48,7 @@ void WriteCredits(PlannerWindow& w) {
                               Decimal(w.Player.CreditsSpent) + " / " + Decimal(total));
 }
 
-// The selection holds a skill; for untraining, in the slot CurSlot.
+// A skill is selected on the tree on show (the buttons are disabled otherwise).
 bool SkillSelected(const PlannerWindow& w) {
     return w.CurButton != 0 && w.CurSkillID != 0 && w.cmdSkill.IsLoaded(w.CurButton);
 }
@@ -71,7 +71,7 @@ void PlannerWindow::cmdTrain_Click() {
     Outcome out{Player};
     auto& slots = out.player.TrainedSkills;
     slots[s] = TrainedSkill{CurSkillID, 1, 0, 0, 0};
-    if (const auto spent = ToInt16(double{Player.CreditsSpent} + BoxNumber(txtInfo(6)))) {
+    if (const auto spent = ToInt16(static_cast<double>(Player.CreditsSpent) + BoxNumber(txtInfo(6)))) {
         out.player.CreditsSpent = *spent;
     } else {
         out.overflow = "the credits spent";
@@ -119,7 +119,7 @@ void PlannerWindow::cmdUntrain_Click() {
     const int64_t avail = int64_t{Player.AvailXP} + gone.XPSpent;
     if (Fits32(avail)) out.player.AvailXP = static_cast<int32_t>(avail);
     else out.overflow = "the available XP";
-    if (const auto spent = ToInt16(double{Player.CreditsSpent} - BoxNumber(txtInfo(6)))) {
+    if (const auto spent = ToInt16(static_cast<double>(Player.CreditsSpent) - BoxNumber(txtInfo(6)))) {
         out.player.CreditsSpent = *spent;
     } else if (!out.overflow) {
         out.overflow = "the credits spent";

@@ -292,7 +292,8 @@ TablesResult ReadTables(const std::string& path, const std::vector<std::string>&
         return result;
     }
     if (bytes.size() % kPageSize != 0 || bytes.size() < 3 * kPageSize) {
-        result.error = "The skills database " + Quoted(path) + " is cut short: it ends inside a page.";
+        result.error = "The skills database " + Quoted(path) + " is cut short: " +
+                       (bytes.size() % kPageSize ? "it ends inside a page." : "it holds no table definitions.");
         return result;
     }
     const JetStructure structure(bytes.data(), bytes.size());

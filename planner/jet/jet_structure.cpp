@@ -199,6 +199,79 @@ std::string JetStructure::CheckLongValue(const unsigned char* h) const {
     return {};
 }
 
+// A table's properties (the catalogue's LvProp): libmdb gathers the long value
+// and parses its chunks trusting every length in them; a length of 0 would
+// keep it in the same place for ever.
+std::string JetStructure::CheckProperties(const unsigned char* field, unsigned field_len) const {
+    if (field_len < 12) return {};
+    const uint32_t kind = U32(field);
+    std::vector<unsigned char> blob;
+    if (kind & 0x80000000u) {
+        blob.assign(field + 12, field + field_len);
+    } else if (kind & 0x40000000u) {
+        const uint32_t at = U32(field + 4);
+        const unsigned char* p = Page(at >> 8);
+        unsigned start = 0;
+        unsigned len = 0;
+        if (p && FindRow(p, at & 0xFF, start, len)) blob.assign(p + (start & kOffsetMask), p + (start & kOffsetMask) + len);
+    } else if ((kind & 0xF0000000u) == 0 && (kind & 0x0F000000u) == 0) {
+        for (uint32_t at = U32(field + 4); at != 0;) {  // loops were refused by CheckLongValue
+            const unsigned char* p = Page(at >> 8);
+            unsigned start = 0;
+            unsigned len = 0;
+            if (!p || !FindRow(p, at & 0xFF, start, len) || len <= 4) break;
+            const unsigned char* row = p + (start & kOffsetMask);
+            blob.insert(blob.end(), row + 4, row + len);
+            at = U32(row);
+        }
+    } else {
+        return "the catalogue holds properties of an unknown kind";
+    }
+    if (blob.empty()) return {};
+    const std::string bad = "the catalogue holds damaged table properties";
+    if (blob.size() < 4 || (std::memcmp(blob.data(), "MR2", 4) != 0 && std::memcmp(blob.data(), "KKD", 4) != 0)) {
+        return {};  // libmdb refuses the block itself
+    }
+    const size_t n = blob.size();
+    size_t names = 0;
+    bool have_names = false;
+    for (size_t pos = 4; pos < n;) {
+        if (pos + 6 > n) return bad;
+        const uint32_t chunk = U32(&blob[pos]);
+        const uint16_t type = U16(&blob[pos + 4]);
+        if (chunk < 6 || chunk > n - pos) return bad;
+        const unsigned char* c = &blob[pos + 6];
+        const size_t len = chunk - 6;
+        if (type == 0x80) {
+            names = 0;
+            have_names = true;
+            for (size_t q = 0; q < len; ++names) {
+                if (q + 2 > len || q + 2 + U16(c + q) > len) return bad;
+                q += 2 + U16(c + q);
+            }
+        } else if (type <= 0x02 && have_names) {
+            if (len < 6 || 6u + U16(c + 4) > len) return bad;
+            for (size_t q = 6u + U16(c + 4); q < len;) {
+                if (q + 8 > len) return bad;
+                const uint16_t entry = U16(c + q);
+                const uint8_t dtype = c[q + 3];
+                const uint16_t elem = U16(c + q + 4);
+                const uint16_t dsize = U16(c + q + 6);
+                if (elem >= names || q + 8 + dsize > len) break;  // where libmdb stops
+                // The value is formatted by its type, which reads its natural size
+                // (and, for a few types, reads the page buffer at this offset).
+                static constexpr uint8_t kNatural[] = {0, 1, 1, 2, 4, 8, 4, 8, 8, 0, 0, 0, 0, 0, 0, 16};
+                if (dtype < sizeof kNatural && dsize < kNatural[dtype]) return bad;
+                if ((dtype == 0x05 || dtype == 0x0F) && q + 8 + 16 > kPage) return bad;
+                if (entry == 0) return bad;
+                q += entry;
+            }
+        }
+        pos += chunk;
+    }
+    return {};
+}
+
 std::string JetStructure::CheckRows(uint32_t tdef_page, const Definition& def, bool catalog) const {
     const std::string where = "a record of the table on page " + std::to_string(tdef_page);
     for (uint32_t pg : def.data_pages) {
@@ -229,9 +302,12 @@ std::string JetStructure::CheckRows(uint32_t tdef_page, const Definition& def, b
                 const unsigned to = offsets[c.var_index + 1u];
                 if (from > to || to > n) continue;  // libmdb refuses the record itself
                 if (catalog && c.name == "name" && to - from > 128) return "a table name in the catalogue is too long";
-                const bool long_value = c.type == kMemo || (catalog && c.type == kOle && c.name == "lvprop");
-                if (long_value && to - from >= 12) {
+                const bool properties = catalog && c.type == kOle && c.name == "lvprop";
+                if ((c.type == kMemo || properties) && to - from >= 12) {
                     if (std::string e = CheckLongValue(p + s + from); !e.empty()) return e;
+                }
+                if (properties && to > from) {
+                    if (std::string e = CheckProperties(p + s + from, to - from); !e.empty()) return e;
                 }
             }
         }

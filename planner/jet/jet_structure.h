@@ -36,6 +36,7 @@ private:
     std::string ReadDefinition(uint32_t tdef_page, Definition& def) const;
     std::string CheckRows(uint32_t tdef_page, const Definition& def, bool catalog) const;
     std::string CheckLongValue(const unsigned char* header) const;
+    std::string CheckProperties(const unsigned char* field, unsigned len) const;
 
     const unsigned char* bytes_;
     size_t page_count_;

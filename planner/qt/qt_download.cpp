@@ -35,10 +35,9 @@ int32_t DownloadToFile(const std::string& url, const std::string& path, const Do
 
     bool writeFailed = false;
     bool timedOut = false;
-    qint64 received = 0;
     auto drain = [&] {
+        if (!reply->isOpen()) return;   // aborted
         const QByteArray chunk = reply->readAll();
-        received += chunk.size();
         if (!writeFailed && file.write(chunk) != chunk.size()) {
             writeFailed = true;
             reply->abort();
@@ -64,19 +63,13 @@ int32_t DownloadToFile(const std::string& url, const std::string& path, const Do
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (writeFailed) {
         result = kDownloadCannotWrite;
-    } else if (timedOut || reply->error() == QNetworkReply::TimeoutError) {
+    } else if (timedOut || reply->error() == QNetworkReply::TimeoutError ||
+               reply->error() == QNetworkReply::OperationCanceledError) {   // the idle limit cancels
         result = kDownloadTimedOut;
     } else if (reply->error() != QNetworkReply::NoError) {
         result = static_cast<int32_t>(reply->error());
     } else if (status < 200 || status > 299) {
         result = status != 0 ? status : static_cast<int32_t>(QNetworkReply::ProtocolFailure);
-    } else {
-        // A body cut short by a closed connection is not always reported as an
-        // error; the announced length tells (unless the body came compressed).
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        const bool encoded = !reply->rawHeader("Content-Encoding").isEmpty() &&
-                             reply->rawHeader("Content-Encoding").toLower() != "identity";
-        if (length.isValid() && !encoded && length.toLongLong() != received) result = kDownloadIncomplete;
     }
     if (result != kDownloadOk) {
         file.cancelWriting();

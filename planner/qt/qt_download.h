@@ -16,8 +16,7 @@ enum DownloadResult : int32_t {
     kDownloadOk = 0,
     kDownloadBadAddress = -1,     // not an http or https address
     kDownloadCannotWrite = -2,    // the file could not be written
-    kDownloadIncomplete = -3,     // fewer bytes arrived than the server announced
-    kDownloadTimedOut = -4,       // nothing arrived for too long, or the whole took too long
+    kDownloadTimedOut = -3,       // nothing arrived for too long, or the whole took too long
 };
 
 struct DownloadLimits {

@@ -2,6 +2,7 @@
 // nothing of libmdb's on stderr, and no crash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include <sys/stat.h>
@@ -25,6 +26,16 @@ protected:
         return path;
     }
     std::string Good() { return Write("good.mdb", {SkillsTable(454), XPTreesTable(50)}); }
+
+    void Expect(const std::string& path, const std::string& message) {
+        ::testing::internal::CaptureStderr();
+        const jet::LoadResult r = jet::LoadSkillsDatabase(path);
+        const std::string stderr_text = ::testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(r.database) << path;
+        EXPECT_NE(r.error.find(message), std::string::npos) << "got: " << r.error;
+        EXPECT_NE(r.error.find("\"" + path + "\""), std::string::npos) << "got: " << r.error;
+        EXPECT_EQ(stderr_text, "") << path;
+    }
 
     jettest::TempFolder folder_;
 };
@@ -79,7 +90,7 @@ TEST_F(MalformedDatabase, EachFaultHasItsMessage) {
          "is cut short: the table \"XPTrees\" declares 50 records, but only 0 can be read."},
         {variant("skills-cut.mdb", cut(bytes.size() - 2 * kPage)), "is cut short: the table \"Skills\" declares 454 records"},
         {variant("bad-catalog.mdb", bad_catalog), "is damaged"},
-        {variant("empty-map.mdb", empty_map), "is damaged: the table definition on page 3 points to no page map."},
+        {variant("empty-map.mdb", empty_map), "is damaged: the table definition on page 3 has a page map that is too short."},
         {variant("looped.mdb", looped), "is damaged: a long value whose pages run in a circle."},
         {Write("no-xp.mdb", {SkillsTable(454)}), "has no table \"XPTrees\"."},
         {Write("no-skills.mdb", {XPTreesTable(50)}), "has no table \"Skills\"."},
@@ -93,14 +104,24 @@ TEST_F(MalformedDatabase, EachFaultHasItsMessage) {
         {Write("few-columns.mdb", {SkillsTable(454), XPTreesTable(50, 12)}), "has 12 columns; the planner needs at least 13."},
     };
     for (const auto& c : cases) {
-        ::testing::internal::CaptureStderr();
-        const jet::LoadResult r = jet::LoadSkillsDatabase(c.path);
-        const std::string stderr_text = ::testing::internal::GetCapturedStderr();
-        EXPECT_FALSE(r.database) << c.path;
-        EXPECT_NE(r.error.find(c.message), std::string::npos) << "got: " << r.error;
-        EXPECT_NE(r.error.find("\"" + c.path + "\""), std::string::npos) << "got: " << r.error;
-        EXPECT_EQ(stderr_text, "") << c.path;
+        Expect(c.path, c.message);
     }
+}
+
+// The catalogue's table properties: libmdb parses them trusting every length,
+// and an entry of length 0 keeps it parsing the same entry for ever.
+TEST_F(MalformedDatabase, TablePropertiesAreCheckedBeforeLibmdbParsesThem) {
+    const std::vector<uint8_t> sound = jettest::ReadBytes(BREVIK_PROPERTIES_SAMPLE);  // a catalogue with properties
+    const std::string general = {'G', 0, 'e', 0, 'n', 0, 'e', 0, 'r', 0, 'a', 0, 'l', 0};
+    const auto at = std::search(sound.begin(), sound.end(), general.begin(), general.end());
+    ASSERT_NE(at, sound.end());
+    std::vector<uint8_t> looping = sound;
+    const auto entry = static_cast<size_t>(at - sound.begin()) - 8;  // the entry's length comes 8 bytes before its value
+    looping[entry] = looping[entry + 1] = 0;
+    jettest::WriteBytes(folder_.File("sound.mdb"), sound);
+    jettest::WriteBytes(folder_.File("looping.mdb"), looping);
+    Expect(folder_.File("sound.mdb"), "has 3 records; the planner needs at least 454.");
+    Expect(folder_.File("looping.mdb"), "is damaged: the catalogue holds damaged table properties.");
 }
 
 }  // namespace

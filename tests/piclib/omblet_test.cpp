@@ -158,20 +158,18 @@ TEST_F(OmbletTest, ObjectsOfOneThreadShareOneStoreAndAnotherThreadHasItsOwn) {
         EXPECT_EQ(Get(another.Get(), 10).Get(), held.Get());
     }
 
-    const IPicture* seenElsewhere = nullptr;
-    bool samePixels = false;
+    ComPtr<IPicture> fromThread;
     std::thread([&] {
         ComPtr<_ZethTamsel> object = Create();
         ASSERT_TRUE(object);
-        const ComPtr<IPicture> own = Get(object.Get(), 10);
-        ASSERT_TRUE(own);
-        seenElsewhere = own.Get();
-        samePixels = own->Width() == held->Width() && own->Height() == held->Height() &&
-                     std::memcmp(own->Pixels(), held->Pixels(), sizeof(uint32_t) * own->Width() * own->Height()) == 0;
+        fromThread = Get(object.Get(), 10);
     }).join();
-    EXPECT_NE(seenElsewhere, nullptr);
-    EXPECT_NE(seenElsewhere, held.Get());
-    EXPECT_TRUE(samePixels);
+    // The thread's store went with the thread; the picture it handed out lives on with its pixels.
+    ASSERT_TRUE(fromThread);
+    EXPECT_NE(fromThread.Get(), held.Get());
+    ASSERT_EQ(fromThread->Width(), held->Width());
+    ASSERT_EQ(fromThread->Height(), held->Height());
+    EXPECT_EQ(std::memcmp(fromThread->Pixels(), held->Pixels(), sizeof(uint32_t) * held->Width() * held->Height()), 0);
 }
 
 TEST_F(OmbletTest, CanUnloadOnlyWhenNoObjectPictureOrLockLives) {

@@ -8,8 +8,22 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QString>
 
 #include "test_window.h"
+
+namespace {
+
+QtMessageHandler defaultHandler = nullptr;
+
+// The offscreen platform says on every fixed-size window that it cannot pass
+// size hints on; nothing else is kept from the log.
+void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.contains(QStringLiteral("does not support propagateSizeHints"))) return;
+    defaultHandler(type, context, message);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
@@ -26,6 +40,7 @@ int main(int argc, char** argv) {
     unsetenv("BREVIK_PROGRAM_DIR");
     brevik::testing::UsePrivatePictureRegistry();   // BREVIK_COM_REGISTRY in a folder of its own
 
+    defaultHandler = qInstallMessageHandler(QuietHandler);
     QApplication app(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication::setQuitOnLastWindowClosed(false);

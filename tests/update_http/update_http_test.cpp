@@ -240,6 +240,8 @@ TEST(HttpUpdate, ADownloadIsAllOrNothing) {
     Write(www.File("f/whole"), std::string(100000, 'w'));
     Write(www.File("f/cut"), std::string(100000, 'c'));
     Write(www.File("f/cut.cut"), "");
+    Write(www.File("f/stall"), std::string(100000, 's'));
+    Write(www.File("f/stall.stall"), "");
     LocalServer server(www.path());
     ASSERT_TRUE(server.Running());
     const std::string url = "http://" + server.Host() + "/f/";
@@ -247,7 +249,13 @@ TEST(HttpUpdate, ADownloadIsAllOrNothing) {
     Write(file, "before");
 
     EXPECT_EQ(qt::DownloadToFile(url + "missing", file), 203);   // ContentNotFoundError
-    EXPECT_NE(qt::DownloadToFile(url + "cut", file), 0);
+    EXPECT_EQ(qt::DownloadToFile(url + "cut", file), 2);   // RemoteHostClosedError
+    qt::DownloadLimits quick;
+    quick.idle = std::chrono::milliseconds(500);
+    EXPECT_EQ(qt::DownloadToFile(url + "stall", file, quick), qt::kDownloadTimedOut);
+    quick.idle = std::chrono::seconds(30);
+    quick.total = std::chrono::milliseconds(500);
+    EXPECT_EQ(qt::DownloadToFile(url + "stall", file, quick), qt::kDownloadTimedOut);
     EXPECT_EQ(qt::DownloadToFile("ftp://" + server.Host() + "/f/whole", file), qt::kDownloadBadAddress);
     EXPECT_EQ(FolderFiles(target.path()), std::vector<std::string>{"out"});
     EXPECT_EQ(Bytes(file), (std::vector<uint8_t>{'b', 'e', 'f', 'o', 'r', 'e'}));

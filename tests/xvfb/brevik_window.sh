@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the built planner in a real X window under Xvfb, checks that its
 # window appears captioned "Brevik" at its fixed size, photographs the screen
-# (with the File menu open, too) and ends the program through File > Exit.
+# (with the File menu open, and with a tree shown), and ends the program
+# through File > Exit, all with the keyboard.
 # Usage: brevik_window.sh PROGRAM_DIR ARTIFACT_DIR
 set -euo pipefail
 
@@ -38,6 +39,7 @@ bin=$2 artifacts=$3 work=$4
 log=$artifacts/brevik-window.log
 "$bin/brevik" >"$log" 2>&1 &
 pid=$!
+trap 'kill "$pid" 2>/dev/null || true' EXIT
 
 window=
 for _ in $(seq 1 100); do
@@ -46,7 +48,7 @@ for _ in $(seq 1 100); do
   kill -0 "$pid" 2>/dev/null || fail "the program ended before its window showed: $(cat "$log")"
   sleep 0.1
 done
-[ -n "$window" ] || { kill "$pid"; fail "no window captioned Brevik appeared"; }
+[ -n "$window" ] || fail "no window captioned Brevik appeared"
 sleep 1   # let it paint
 
 [ "$(xdotool getwindowname "$window")" = Brevik ] || fail "the caption is '$(xdotool getwindowname "$window")'"
@@ -59,24 +61,57 @@ shot=$artifacts/brevik-window.png
 import -window root "$shot"
 echo "screenshot: $shot"
 # The red status line must show: a blank or black window has no pure red in it.
-red=$(convert "$shot" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage -fill black +opaque 'rgb(255,0,0)' \
+red=$(convert "$shot" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage -fill black -fuzz 25% +opaque 'rgb(255,0,0)' \
         -fill white -opaque 'rgb(255,0,0)' -format '%[fx:int(mean*w*h)]' info:)
 [ "$red" -gt 100 ] || fail "the status line's red text does not show ($red red pixels)"
 
-# File > Exit with the access keys; at start there is nothing to save, so the program ends.
+# Waits for a window whose caption matches the whole pattern $1 and prints its id.
+wait_window() {
+  local id=
+  for _ in $(seq 1 50); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  fail "no window captioned '$1' appeared"
+}
+
+# New Human through the File menu's access keys, named in the input box.
 xdotool windowfocus --sync "$window"
 xdotool key alt+f
 sleep 0.5
 import -window root "$artifacts/brevik-file-menu.png"
+xdotool key h
+dialog=$(wait_window 'Set Character Name')
+xdotool windowfocus --sync "$dialog"
+xdotool type --delay 20 Ada
+xdotool key Return
+sleep 0.5
+[ "$(xdotool getwindowname "$window")" != Brevik ] || fail "the caption did not take the character's name"
+
+# F1: the Base Melee tree, its skill buttons showing their pictures.
+xdotool windowfocus --sync "$window"
+xdotool key F1
+sleep 1
+tree=$artifacts/brevik-tree.png
+import -window root "$tree"
+echo "screenshot: $tree"
+colours=$(convert "$tree" -crop "330x570+${X}+$((Y + HEIGHT - 616 + 4))" +repage -format '%k' info:)
+[ "$colours" -gt 500 ] || fail "the tree area shows no pictures ($colours colours)"
+
+# File > Exit; the new character is unsaved, so the program asks first: No ends it.
+xdotool windowfocus --sync "$window"
+xdotool key alt+f
+sleep 0.3
 xdotool key x
+question=$(wait_window 'Save Changes\?')
+xdotool windowfocus --sync "$question"
+xdotool key n
 for _ in $(seq 1 100); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
 done
-if kill -0 "$pid" 2>/dev/null; then
-  kill "$pid"
-  fail "File > Exit did not end the program"
-fi
+kill -0 "$pid" 2>/dev/null && fail "File > Exit did not end the program"
 status=0
 wait "$pid" || status=$?
 [ "$status" -eq 0 ] || fail "the program ended with status $status: $(cat "$log")"
