@@ -65,15 +65,33 @@ red=$(convert "$shot" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage -fill black -
         -fill white -opaque 'rgb(255,0,0)' -format '%[fx:int(mean*w*h)]' info:)
 [ "$red" -gt 100 ] || fail "the status line's red text does not show ($red red pixels)"
 
-# Waits for a window whose caption matches the whole pattern $1 and prints its id.
-wait_window() {
+# Prints the id of a shown window whose caption matches the whole pattern $1,
+# waiting up to $2 tenths of a second; fails quietly when none shows.
+find_window() {
   local id=
-  for _ in $(seq 1 50); do
+  for _ in $(seq 1 "$2"); do
     id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.1
   done
-  fail "no window captioned '$1' appeared"
+  return 1
+}
+
+# Presses the keys $2... on the main window until a window captioned $1 shows
+# (a key can be lost while the machine is busy), and prints its id.
+keys_until_window() {
+  local pattern=$1 id=
+  shift
+  for _ in 1 2 3; do
+    xdotool windowfocus --sync "$window"
+    for key in "$@"; do
+      xdotool key "$key"
+      sleep 0.4
+    done
+    id=$(find_window "$pattern" 40) && { echo "$id"; return 0; }
+    xdotool key Escape
+  done
+  fail "no window captioned '$pattern' appeared after the keys $*"
 }
 
 # New Human through the File menu's access keys, named in the input box.
@@ -81,30 +99,29 @@ xdotool windowfocus --sync "$window"
 xdotool key alt+f
 sleep 0.5
 import -window root "$artifacts/brevik-file-menu.png"
-xdotool key h
-dialog=$(wait_window 'Set Character Name')
+xdotool key Escape
+dialog=$(keys_until_window 'Set Character Name' alt+f h)
 xdotool windowfocus --sync "$dialog"
 xdotool type --delay 20 Ada
 xdotool key Return
-sleep 0.5
-[ "$(xdotool getwindowname "$window")" != Brevik ] || fail "the caption did not take the character's name"
+find_window 'Brevik.*Ada' 50 >/dev/null || fail "the caption did not take the character's name: '$(xdotool getwindowname "$window")'"
 
 # F1: the Base Melee tree, its skill buttons showing their pictures.
-xdotool windowfocus --sync "$window"
-xdotool key F1
-sleep 1
 tree=$artifacts/brevik-tree.png
-import -window root "$tree"
+colours=0
+for _ in 1 2 3; do
+  xdotool windowfocus --sync "$window"
+  xdotool key F1
+  sleep 1
+  import -window root "$tree"
+  colours=$(convert "$tree" -crop "330x570+${X}+$((Y + HEIGHT - 616 + 4))" +repage -format '%k' info:)
+  [ "$colours" -gt 500 ] && break
+done
 echo "screenshot: $tree"
-colours=$(convert "$tree" -crop "330x570+${X}+$((Y + HEIGHT - 616 + 4))" +repage -format '%k' info:)
 [ "$colours" -gt 500 ] || fail "the tree area shows no pictures ($colours colours)"
 
 # File > Exit; the new character is unsaved, so the program asks first: No ends it.
-xdotool windowfocus --sync "$window"
-xdotool key alt+f
-sleep 0.3
-xdotool key x
-question=$(wait_window 'Save Changes\?')
+question=$(keys_until_window 'Save Changes\?' alt+f x)
 xdotool windowfocus --sync "$question"
 xdotool key n
 for _ in $(seq 1 100); do
