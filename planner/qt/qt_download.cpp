@@ -57,12 +57,17 @@ int32_t DownloadToFile(const std::string& url, const std::string& path, const Do
     // The window keeps painting; clicks and keys wait until the transfer ends.
     if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
     whole.stop();
+    // The loop also ends when the program quits: a transfer still running then is a failed one.
+    const bool unfinished = !reply->isFinished();
+    if (unfinished) reply->abort();
     drain();
 
     int32_t result = kDownloadOk;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (writeFailed) {
         result = kDownloadCannotWrite;
+    } else if (unfinished) {
+        result = static_cast<int32_t>(QNetworkReply::OperationCanceledError);
     } else if (timedOut || reply->error() == QNetworkReply::TimeoutError ||
                reply->error() == QNetworkReply::OperationCanceledError) {   // the idle limit cancels
         result = kDownloadTimedOut;

@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QInputDialog>
 #include <QLabel>
@@ -122,6 +124,30 @@ TEST(QtPlatform, DialogFiltersInQtForm) {
         {"", QString()},
     };
     for (const auto& [filter, expected] : cases) EXPECT_EQ(QtPlatform::DialogFilter(filter), expected) << filter;
+}
+
+TEST(QtPlatform, FileDialogsStartInTheFolderWithTheNameAndFilter) {
+    QtPlatform platform;
+    const QString folder = QDir::tempPath();
+    OnNextDialog([&](QWidget* dialog) {
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        ASSERT_NE(files, nullptr);
+        EXPECT_EQ(files->windowTitle(), QStringLiteral("Save Character"));
+        EXPECT_EQ(files->nameFilters(), QStringList{QStringLiteral("Character (*.chr)")});
+        EXPECT_EQ(files->directory().absolutePath(), QDir(folder).absolutePath());
+        EXPECT_EQ(files->acceptMode(), QFileDialog::AcceptSave);
+        QMetaObject::invokeMethod(files, "accept");   // takes the proposed name
+    });
+    EXPECT_EQ(platform.ShowSave({"Save Character", "Character|*.chr", folder.toStdString(), "Ada.chr"}),
+              QDir(folder).filePath(QStringLiteral("Ada.chr")).toStdString());
+
+    OnNextDialog([](QWidget* dialog) {
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        ASSERT_NE(files, nullptr);
+        EXPECT_EQ(files->acceptMode(), QFileDialog::AcceptOpen);
+        files->reject();
+    });
+    EXPECT_EQ(platform.ShowOpen({"Open Character", "Character|*.chr", folder.toStdString(), ""}), "");
 }
 
 TEST(QtPlatform, SettingLivesInTheUsersIniFile) {

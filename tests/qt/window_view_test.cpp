@@ -354,6 +354,14 @@ TEST(QtWindowView, ShowsATreeWithItsPicturesOverTheDrawing) {
     ASSERT_EQ(m.CurTree, 10);
     EXPECT_EQ(m.SkillCount, 4);
     EXPECT_EQ(w.ShownSkillButtons(), 4);
+
+    // The close box ends the program at once, unsaved changes and all.
+    ASSERT_FALSE(m.Saved);
+    w.platform.TakeDialogs();
+    EXPECT_TRUE(w.view.close());
+    EXPECT_TRUE(w.platform.ended);
+    EXPECT_EQ(w.platform.exitStatus, 0);
+    EXPECT_TRUE(w.platform.dialogs.empty());
 }
 
 TEST(QtWindowView, ReloadBuildsTheWindowAgainFromTheModel) {

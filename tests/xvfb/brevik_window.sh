@@ -2,7 +2,8 @@
 # Starts the built planner in a real X window under Xvfb, checks that its
 # window appears captioned "Brevik" at its fixed size, photographs the screen
 # (with the File menu open, and with a tree shown), and ends the program
-# through File > Exit, all with the keyboard.
+# through File > Exit, all with the keyboard; then starts it once more without
+# a database, which must end it after a message, its window never shown.
 # Usage: brevik_window.sh PROGRAM_DIR ARTIFACT_DIR
 set -euo pipefail
 
@@ -31,6 +32,8 @@ if [ "${1:-}" != --inside ]; then
   cp "$bin/Data.mdb" "$BREVIK_PROGRAM_DIR/"
   "$bin/brevik-register" register "$bin/libomblet.so" >/dev/null
   export QT_QPA_PLATFORM=xcb
+  # A sanitizer build: what the X11 platform's system libraries keep is not ours to report.
+  export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
   exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --inside "$bin" "$artifacts" "$work"
 fi
@@ -133,3 +136,23 @@ status=0
 wait "$pid" || status=$?
 [ "$status" -eq 0 ] || fail "the program ended with status $status: $(cat "$log")"
 echo "closed through File > Exit"
+
+# A program folder without Data.mdb: the program says so and ends with status
+# 1, its window never shown.
+mkdir -p "$work/empty"
+BREVIK_PROGRAM_DIR=$work/empty "$bin/brevik" >>"$log" 2>&1 &
+pid=$!
+box=$(find_window 'Zeth Brevik' 100) || fail "no message about the missing database"
+find_window Brevik 1 >/dev/null && fail "the window showed without its database"
+import -window root "$artifacts/brevik-no-database.png"
+xdotool windowfocus --sync "$box"
+xdotool key Return
+for _ in $(seq 1 100); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "the program did not end after the database message"
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 1 ] || fail "without a database the program ended with status $status, not 1"
+echo "without a database: the message, then status 1"
