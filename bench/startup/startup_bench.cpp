@@ -129,7 +129,9 @@ struct Sample {
     long hwmKb = 0;
     long rssKb = 0;
     double probePaintedMs = 0;  // Xvfb with --probe: the probe's "painted", as a cross-check
+    std::map<std::string, double> marks;  // every line of the probe (and of startup_phases), from the start
 };
+
 
 struct Program {
     std::string label;
@@ -184,6 +186,7 @@ public:
         }
         return true;
     }
+    const std::map<std::string, long long>& All() const { return seen_; }
     std::optional<long long> Get(const std::string& what) const {
         const auto it = seen_.find(what);
         return it == seen_.end() ? std::nullopt : std::optional<long long>(it->second);
@@ -193,6 +196,10 @@ private:
     std::string buffer_;
     std::map<std::string, long long> seen_;
 };
+
+void KeepMarks(Sample& s, const ProbeLines& probe, long long started) {
+    for (const auto& [what, when] : probe.All()) s.marks[what] = Ms(when - started);
+}
 
 void UseProbe() {
     setenv("QT_PLUGIN_PATH", SHOWN_PROBE_PLUGIN_DIR, 1);
@@ -230,6 +237,7 @@ public:
             Sample s;
             s.shownMs = Ms(*probe.Get("show") - c.started);
             s.paintedMs = Ms(*probe.Get("painted") - c.started);
+            KeepMarks(s, probe, c.started);
             std::tie(s.hwmKb, s.rssKb) = Memory(c.pid);
             out = s;
         }
@@ -346,6 +354,7 @@ public:
             s.shownMs = Ms(mappedAt - c.started);
             s.paintedMs = Ms(paintedAt - c.started);
             if (probe.Get("painted")) s.probePaintedMs = Ms(*probe.Get("painted") - c.started);
+            KeepMarks(s, probe, c.started);
             std::tie(s.hwmKb, s.rssKb) = Memory(c.pid);
             out = s;
         }
@@ -407,7 +416,7 @@ void Measure(Watcher& watcher, std::vector<Program>& programs, const Sandbox& bo
 
 int main(int argc, char** argv) {
     std::string platform = "offscreen", summary;
-    bool probeToo = false;
+    bool probeToo = false, phases = false;
     int rounds = 15, warmup = 2, settleMs = 250;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -424,10 +433,11 @@ int main(int argc, char** argv) {
         else if (a == "--settle-ms") settleMs = std::max(0, std::atoi(value().c_str()));
         else if (a == "--summary") summary = value();
         else if (a == "--probe") probeToo = true;
+        else if (a == "--phases") phases = true;
         else {
             std::fprintf(stderr,
                          "usage: %s [--platform offscreen|xvfb] [--rounds N] [--warmup N] [--settle-ms N] "
-                         "[--summary FILE] [--probe]\n",
+                         "[--summary FILE] [--probe] [--phases]\n",
                          argv[0]);
             return 2;
         }
@@ -436,6 +446,10 @@ int main(int argc, char** argv) {
 
     try {
         std::vector<Program> programs = {{"bare-window", BARE_WINDOW_PATH, {}}, {"brevik", BREVIK_PATH, {}}};
+        if (phases) {
+            programs.push_back({"phases", STARTUP_PHASES_PATH, {}});
+            probeToo = true;
+        }
         Sandbox box;
         const char* shownWord = "show";
         if (platform == "offscreen") {
@@ -471,6 +485,21 @@ int main(int argc, char** argv) {
             if (probeToo)
                 std::printf("   (the probe: painted %.1f ms)", MedianOf(*p, [](const Sample& s) { return s.probePaintedMs; }));
             std::printf("\n");
+        }
+        if (phases) {
+            // Each step's end, and its length, from the medians of the marks.
+            std::printf("  the start-up code step by step (startup_phases, the same code as main.cpp):\n");
+            double before = 0;
+            for (const auto& entry : programs[2].samples.front().marks) {
+                const std::string mark = entry.first;
+                const std::string name = mark == "show" ? "9-show-event" : mark == "painted" ? "9-painted" : mark;
+                const double at = MedianOf(programs[2], [&](const Sample& s) {
+                    const auto it = s.marks.find(mark);
+                    return it == s.marks.end() ? 0.0 : it->second;
+                });
+                std::printf("    %-16s at %7.1f ms  (+%.1f ms)\n", name.c_str(), at, at - before);
+                before = at;
+            }
         }
         const double t = MedianOf(app, painted), t0 = MedianOf(bare, painted);
         const double h = MedianOf(app, hwm), h0 = MedianOf(bare, hwm);

@@ -25,29 +25,36 @@ constexpr size_t kPageSize = 4096;
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
-// libmdb reports its own troubles on stderr; the planner says what is wrong in
-// its own words, so those lines are kept off the terminal while libmdb works.
-class QuietStderr {
+// libmdb reports its own troubles on stderr, and dumps some damaged blocks on
+// stdout; the planner says what is wrong in its own words, so both are kept off
+// the terminal while libmdb works.
+class QuietOutput {
 public:
-    QuietStderr() {
+    QuietOutput() {
+        std::fflush(stdout);
         std::fflush(stderr);
-        saved_ = ::dup(STDERR_FILENO);
         const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+        for (int i = 0; i < 2; ++i) {
+            saved_[i] = ::dup(kFds[i]);
+            if (saved_[i] >= 0 && null >= 0) ::dup2(null, kFds[i]);
+        }
         if (null >= 0) ::close(null);
     }
-    ~QuietStderr() {
+    ~QuietOutput() {
+        std::fflush(stdout);
         std::fflush(stderr);
-        if (saved_ >= 0) {
-            ::dup2(saved_, STDERR_FILENO);
-            ::close(saved_);
+        for (int i = 0; i < 2; ++i) {
+            if (saved_[i] < 0) continue;
+            ::dup2(saved_[i], kFds[i]);
+            ::close(saved_[i]);
         }
     }
-    QuietStderr(const QuietStderr&) = delete;
-    QuietStderr& operator=(const QuietStderr&) = delete;
+    QuietOutput(const QuietOutput&) = delete;
+    QuietOutput& operator=(const QuietOutput&) = delete;
 
 private:
-    int saved_ = -1;
+    static constexpr int kFds[2] = {STDOUT_FILENO, STDERR_FILENO};
+    int saved_[2] = {-1, -1};
 };
 
 // libmdb formats some numbers with printf; keep this thread in the "C" numeric
@@ -303,7 +310,7 @@ TablesResult ReadTables(const std::string& path, const std::vector<std::string>&
     }
 
     const CNumericLocale c_numbers;
-    const QuietStderr quiet;
+    const QuietOutput quiet;
     // Memos come back whole only if the bind buffers can hold the longest one:
     // its UTF-8 form takes at most twice the bytes it takes in the file.
     const size_t bind_size = std::max<size_t>(MDB_BIND_SIZE, 2 * std::min<size_t>(bytes.size(), 0xFFFFFF) + 16);

@@ -265,7 +265,6 @@ QWidget* QtWindowView::CreateWidget(const Control& c) {
             edit->setLineWrapMode(c.wordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
             edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            edit->setTabChangesFocus(true);
             w = edit;
         } else {
             auto* edit = new QLineEdit(surface_);

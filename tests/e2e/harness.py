@@ -336,9 +336,11 @@ def is_enabled(shot, rect):
 
 
 def is_red_button(shot, rect):
+    """A raise button on red: the style shades the face, lighter towards the top."""
     x, y, w, h = rect
     inner = (x + 2, y + 2, w - 4, h - 4)
-    return shot.count(inner, is_red) > 0.4 * (w - 4) * (h - 4)
+    reddish = lambda p: p[0] > 200 and p[0] - p[1] > 70 and p[0] - p[2] > 70
+    return shot.count(inner, reddish) > 0.4 * (w - 4) * (h - 4)
 
 
 def is_framed(shot, skill):
@@ -389,8 +391,10 @@ class Session:
             f.write('#!/bin/sh\nprintf "%s\\n" "$*" >> "' + self.browsed + '"\n')
         os.chmod(browser, 0o755)
 
+        # Nothing of the caller's desktop, locale or proxies: the program reaches only this display and loopback.
         env = {k: v for k, v in os.environ.items()
-               if not k.startswith(("XDG_", "QT_", "DBUS_", "BREVIK_", "LC_", "WAYLAND")) and k != "DISPLAY"}
+               if not k.startswith(("XDG_", "QT_", "DBUS_", "BREVIK_", "LC_", "WAYLAND"))
+               and k != "DISPLAY" and not k.lower().endswith("_proxy")}
         env.update(HOME=d("home"), XDG_CONFIG_HOME=d("config"), XDG_DATA_HOME=d("data"),
                    XDG_RUNTIME_DIR=d("runtime"), BREVIK_COM_REGISTRY=d("registry"),
                    BREVIK_PROGRAM_DIR=self.program_dir, BREVIK_PRINT_PDF=self.pdf,
@@ -510,9 +514,12 @@ class Session:
                 raise Failure(f"the window's caption is '{self.title()}', not '{title}'")
             time.sleep(0.05)
 
-    def key(self, *keys, window=None):
+    def key(self, *keys, focus=True):
+        """Keys typed into the main window; focus=False types them wherever the
+        keyboard is (an open menu holds it)."""
         self.check_running()
-        self.xdotool("windowfocus", "--sync", window or self.window)
+        if focus:
+            self.xdotool("windowfocus", "--sync", self.window)
         self.xdotool("key", "--delay", "40", *keys)
 
     def click(self, x, y):

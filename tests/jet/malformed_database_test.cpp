@@ -1,5 +1,5 @@
 // Each way a skills database can be wrong gets its own message naming the file,
-// nothing of libmdb's on stderr, and no crash.
+// nothing of libmdb's on stdout or stderr, and no crash.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,13 +28,16 @@ protected:
     std::string Good() { return Write("good.mdb", {SkillsTable(454), XPTreesTable(50)}); }
 
     void Expect(const std::string& path, const std::string& message) {
+        ::testing::internal::CaptureStdout();
         ::testing::internal::CaptureStderr();
         const jet::LoadResult r = jet::LoadSkillsDatabase(path);
         const std::string stderr_text = ::testing::internal::GetCapturedStderr();
+        const std::string stdout_text = ::testing::internal::GetCapturedStdout();
         EXPECT_FALSE(r.database) << path;
         EXPECT_NE(r.error.find(message), std::string::npos) << "got: " << r.error;
         EXPECT_NE(r.error.find("\"" + path + "\""), std::string::npos) << "got: " << r.error;
         EXPECT_EQ(stderr_text, "") << path;
+        EXPECT_EQ(stdout_text, "") << path;
     }
 
     jettest::TempFolder folder_;
@@ -118,10 +121,15 @@ TEST_F(MalformedDatabase, TablePropertiesAreCheckedBeforeLibmdbParsesThem) {
     std::vector<uint8_t> looping = sound;
     const auto entry = static_cast<size_t>(at - sound.begin()) - 8;  // the entry's length comes 8 bytes before its value
     looping[entry] = looping[entry + 1] = 0;
+    std::vector<uint8_t> unknown = sound;  // libmdb dumps a block it does not know on stdout
+    const std::string mr2 = {'M', 'R', '2', 0};
+    *std::search(unknown.begin(), unknown.end(), mr2.begin(), mr2.end()) = 'X';
     jettest::WriteBytes(folder_.File("sound.mdb"), sound);
     jettest::WriteBytes(folder_.File("looping.mdb"), looping);
+    jettest::WriteBytes(folder_.File("unknown.mdb"), unknown);
     Expect(folder_.File("sound.mdb"), "has 3 records; the planner needs at least 454.");
     Expect(folder_.File("looping.mdb"), "is damaged: the catalogue holds damaged table properties.");
+    Expect(folder_.File("unknown.mdb"), "has 3 records; the planner needs at least 454.");
 }
 
 }  // namespace
