@@ -1,5 +1,7 @@
 #include "jet_writer.h"
 
+#include "jet_rc4.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -156,24 +158,6 @@ std::string Lower(std::string s) {
 
 // ---- the header page's masked block --------------------------------------------------------------
 
-void Rc4(const uint8_t* key, size_t key_len, uint8_t* data, size_t len) {
-    std::array<uint8_t, 256> s{};
-    for (int i = 0; i < 256; ++i) s[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
-    size_t j = 0;
-    for (size_t i = 0; i < 256; ++i) {
-        j = (j + s[i] + key[i % key_len]) & 0xFF;
-        std::swap(s[i], s[j]);
-    }
-    size_t a = 0;
-    size_t b = 0;
-    for (size_t n = 0; n < len; ++n) {
-        a = (a + 1) & 0xFF;
-        b = (b + s[a]) & 0xFF;
-        std::swap(s[a], s[b]);
-        data[n] ^= s[(s[a] + s[b]) & 0xFF];
-    }
-}
-
 Page HeaderPage() {
     Page p{};
     p[1] = 0x01;
@@ -184,7 +168,7 @@ Page HeaderPage() {
     // General (0x0409), creation date 0.
     Put16(&p[0x6E], 0x0409);
     static constexpr uint8_t kKey[] = {0xC7, 0xDA, 0x39, 0x6B};
-    Rc4(kKey, sizeof kKey, &p[0x18], 128);
+    jet::Rc4(kKey, sizeof kKey, &p[0x18], 128);
     return p;
 }
 

@@ -1,5 +1,7 @@
 #include "jet_structure.h"
 
+#include "jet_rc4.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -15,24 +17,6 @@ uint16_t U16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] 
 uint32_t U32(const unsigned char* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
            static_cast<uint32_t>(p[3]) << 24;
-}
-
-void Rc4(const unsigned char* key, size_t key_len, unsigned char* data, size_t len) {
-    std::array<unsigned char, 256> s{};
-    for (size_t i = 0; i < 256; ++i) s[i] = static_cast<unsigned char>(i);
-    size_t j = 0;
-    for (size_t i = 0; i < 256; ++i) {
-        j = (j + s[i] + key[i % key_len]) & 0xFF;
-        std::swap(s[i], s[j]);
-    }
-    size_t a = 0;
-    size_t b = 0;
-    for (size_t n = 0; n < len; ++n) {
-        a = (a + 1) & 0xFF;
-        b = (b + s[a]) & 0xFF;
-        std::swap(s[a], s[b]);
-        data[n] ^= s[(s[a] + s[b]) & 0xFF];
-    }
 }
 
 // A row of a data page as libmdb finds it: start (flags kept) and length.

@@ -95,21 +95,7 @@ protected:
 
     // The buttons of a tree as the layout leaves them, then the panel's reset.
     void Layout(int16_t tree, const std::vector<int16_t>& records) {
-        for (int16_t i = w.SkillCount; i >= 1; --i) w.UnloadControl(w.cmdSkill, i);
-        w.SkillCount = 0;
-        w.CurTree = tree;
-        w.SkillNames.assign(records.size() + 1, std::string());
-        for (int16_t rec : records) {
-            const int16_t n = ++w.SkillCount;
-            Control& b = w.LoadControl(w.cmdSkill, n);
-            w.MoveSkills(rec);
-            const auto grid = static_cast<int32_t>(w.SkillField(1).number());
-            b.SetLeft(grid % 6 * 56 + 8);
-            b.SetTop(grid / 6 * 72 + 8);
-            b.SetTag(std::to_string(rec));
-            b.SetVisible(true);
-            w.SkillNames[n] = w.txtInfo(2).Text();
-        }
+        testing::PlaceButtons(w, tree, records);
         w.ResetSkillInfo();
         t.canvas.ops.clear();
     }

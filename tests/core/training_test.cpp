@@ -55,22 +55,7 @@ protected:
         w.Player.AvailXP = 500;
         w.Player.TotalXP = 500;
         w.Player.TrainedSkills[0].SkillID = 10;
-        for (int16_t i = w.SkillCount; i >= 1; --i) w.UnloadControl(w.cmdSkill, i);
-        w.SkillCount = 0;
-        w.CurTree = 4;
-        const std::vector<int16_t> records = {20, 21, 22, 23, 24};
-        w.SkillNames.assign(records.size() + 1, std::string());
-        for (int16_t rec : records) {
-            const int16_t n = ++w.SkillCount;
-            Control& b = w.LoadControl(w.cmdSkill, n);
-            w.MoveSkills(rec);
-            const auto grid = static_cast<int32_t>(w.SkillField(1).number());
-            b.SetLeft(grid % 6 * 56 + 8);
-            b.SetTop(grid / 6 * 72 + 8);
-            b.SetTag(std::to_string(rec));
-            b.SetVisible(true);
-            w.SkillNames[n] = w.txtInfo(2).Text();
-        }
+        testing::PlaceButtons(w, 4, {20, 21, 22, 23, 24});
         w.ResetSkillInfo();
         w.lblInfo.SetCaption("");
         w.Saved = true;

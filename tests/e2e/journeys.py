@@ -210,9 +210,12 @@ def journey_main_road(j):
     j.start()
     j.new_character("h", "Ada")
 
-    # Level 20 through Set Level, answered by typing.
-    s.click_rect(h.SET_LEVEL)
-    s.answer("Set Level", "20")
+    # Level 21 by the +10 level button, twice.
+    shot = s.shot()
+    for _ in range(2):
+        before = h.status_signature(shot)
+        s.click_rect(h.LEVEL_PLUS[2])
+        shot = s.wait_status_change(before, "the +10 level button")
     s.key("F7")
     j.wait_tree("Human Magic Base", "Human", 1)
 
@@ -248,7 +251,7 @@ def journey_main_road(j):
         if answer_title:
             s.answer(answer_title, answer)
         shot = s.wait_status_change(before, "a level step of Glimmer Ward")
-    shot = s.wait_for("Glimmer Ward at level 11", trained(glimmer))
+    shot = s.wait_for("Glimmer Ward after its level steps", trained(glimmer))
     s.keep("raised")
 
     # Its dependent: trained with a bonus level, then raised until raising
@@ -398,10 +401,10 @@ def journey_main_road(j):
     j.wait_tree("the opened character's Magic Base", "Human", 1, marks=(glimmer.position, verdant.position))
     s.keep("opened")
 
+    j.exit_program()
     if advice_cut:
         raise Failure("the status line cuts off the last line of the advice (XP Cost / XP Saved): "
                       f"its text rows {lines} do not fit the label's rows {h.STATUS[1]}..{bottom}")
-    j.exit_program()
 
 
 # ---------------------------------------------------------------------------------------------------------------

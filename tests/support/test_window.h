@@ -61,6 +61,10 @@ std::shared_ptr<Table> MakeXPTable(int32_t (*figure)(int row, int column), int32
 int32_t DefaultXPFigure(int row, int column);
 int32_t DefaultThreshold(int row);
 
+// Lays out buttons for the records as the tree layout does (no pictures, no
+// drawing), on tree code `tree`; the buttons shown before are unloaded.
+void PlaceButtons(PlannerWindow& w, int16_t tree, const std::vector<int16_t>& records);
+
 class TestWindow {
 public:
     // With the sample database copied into a fresh program folder.
