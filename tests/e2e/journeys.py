@@ -70,8 +70,8 @@ class Journey:
             raise Failure("Train is enabled with no skill selected")
 
     def tree(self, race, code):
-        spec = next(t for t in h.TREES if t[0] == code)
-        return h.layout(self.skills, h.tree_records(race, spec))
+        entry = next(t for t in h.TREES if t[0] == code)
+        return h.layout(self.skills, h.tree_records(race, entry))
 
     def wait_tree(self, what, race, code, marks=()):
         buttons, lines = self.tree(race, code)

@@ -109,12 +109,12 @@ xdotool type --delay 20 Ada
 xdotool key Return
 find_window 'Brevik.*Ada' 50 >/dev/null || fail "the caption did not take the character's name: '$(xdotool getwindowname "$window")'"
 
-# F1: the Base Melee tree, its skill buttons showing their pictures.
+# F7: the Magic Base tree, its skill buttons showing their pictures and the lines between them.
 tree=$artifacts/brevik-tree.png
 colours=0
 for _ in 1 2 3; do
   xdotool windowfocus --sync "$window"
-  xdotool key F1
+  xdotool key F7
   sleep 1
   import -window root "$tree"
   colours=$(convert "$tree" -crop "330x570+${X}+$((Y + HEIGHT - 616 + 4))" +repage -format '%k' info:)
