@@ -482,21 +482,25 @@ int main(int argc, char** argv) {
             for (const Sample& s : p->samples) least = std::min(least, s.paintedMs);
             std::printf("  %-12s %8.1fms %8.1fms %8.1fms %8.1fMB %8.1fMB", p->label.c_str(), MedianOf(*p, shown),
                         MedianOf(*p, painted), least, MedianOf(*p, hwm), MedianOf(*p, rss));
-            if (probeToo)
+            if (probeToo && platform == "xvfb")
                 std::printf("   (the probe: painted %.1f ms)", MedianOf(*p, [](const Sample& s) { return s.probePaintedMs; }));
             std::printf("\n");
         }
         if (phases) {
             // Each step's end, and its length, from the medians of the marks.
             std::printf("  the start-up code step by step (startup_phases, the same code as main.cpp):\n");
-            double before = 0;
+            std::vector<std::pair<double, std::string>> steps;
             for (const auto& entry : programs[2].samples.front().marks) {
                 const std::string mark = entry.first;
-                const std::string name = mark == "show" ? "9-show-event" : mark == "painted" ? "9-painted" : mark;
                 const double at = MedianOf(programs[2], [&](const Sample& s) {
                     const auto it = s.marks.find(mark);
                     return it == s.marks.end() ? 0.0 : it->second;
                 });
+                steps.emplace_back(at, mark == "show" ? "(Show event)" : mark == "painted" ? "9-painted" : mark);
+            }
+            std::sort(steps.begin(), steps.end());
+            double before = 0;
+            for (const auto& [at, name] : steps) {
                 std::printf("    %-16s at %7.1f ms  (+%.1f ms)\n", name.c_str(), at, at - before);
                 before = at;
             }
@@ -506,19 +510,19 @@ int main(int argc, char** argv) {
         const double m = MedianOf(app, rss), m0 = MedianOf(bare, rss);
         std::printf("  start-up %.1f ms, floor %.1f ms, ratio %.2f (goal <= 1.30)%s\n", t, t0, t / t0,
                     t / t0 <= 1.3 ? "" : "  MISSED");
-        std::printf("  VmRSS %.1f MB, floor %.1f MB, +%.1f MB (goal <= +8 MB)%s\n", m, m0, m - m0,
+        std::printf("  VmRSS %.1f MB, floor %.1f MB, ratio %.2f, %+.1f MB (goal <= +8 MB)%s\n", m, m0, m / m0, m - m0,
                     m - m0 <= 8 ? "" : "  MISSED");
-        std::printf("  VmHWM %.1f MB, floor %.1f MB, +%.1f MB (goal <= +8 MB)%s\n", h, h0, h - h0,
+        std::printf("  VmHWM %.1f MB, floor %.1f MB, ratio %.2f, %+.1f MB (goal <= +8 MB)%s\n", h, h0, h / h0, h - h0,
                     h - h0 <= 8 ? "" : "  MISSED");
         if (!summary.empty()) {
             std::ofstream out(summary, std::ios::app);
             char line[512];
             std::snprintf(line, sizeof line,
-                          "start-up to shown (%s)|%.1f|ms|%.1f|x%.2f|<= 1.30x\n"
-                          "VmRSS once shown (%s)|%.1f|MB|%.1f|%+.1f MB|<= +8 MB\n"
-                          "VmHWM once shown (%s)|%.1f|MB|%.1f|%+.1f MB|<= +8 MB\n",
-                          platform.c_str(), t, t0, t / t0, platform.c_str(), m, m0, m - m0, platform.c_str(), h, h0,
-                          h - h0);
+                          "start-up to shown (%s)|%.1f|ms|%.1f|x%.2f|<= x1.30\n"
+                          "VmRSS once shown (%s)|%.1f|MB|%.1f|x%.2f, %+.1f MB|<= +8 MB\n"
+                          "VmHWM once shown (%s)|%.1f|MB|%.1f|x%.2f, %+.1f MB|<= +8 MB\n",
+                          platform.c_str(), t, t0, t / t0, platform.c_str(), m, m0, m / m0, m - m0, platform.c_str(),
+                          h, h0, h / h0, h - h0);
             out << line;
         }
     } catch (const std::exception& e) {

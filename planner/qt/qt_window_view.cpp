@@ -1,6 +1,7 @@
 #include "qt_window_view.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QAction>
 #include <QCloseEvent>
@@ -16,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextLayout>
 
 #include "handlers.h"
 #include "qt_canvas.h"
@@ -42,6 +44,38 @@ protected:
 
 private:
     QtCanvas& canvas_;
+};
+
+// A label whose wrapped lines follow each other without leading: the status line
+// is 38 pixels high and the advice takes three lines in it.
+class CompactLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QString text = this->text();
+        text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        QTextLayout layout(text, font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        // Lines a little more than the font's pixel size apart, the first baseline
+        // three pixels above the first line's bottom: three lines fit in 38 pixels.
+        const QFontMetricsF metrics(font());
+        const qreal step = std::ceil(font().pixelSize() * 1.1);
+        layout.beginLayout();
+        qreal y = step - 3 - metrics.ascent();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width());
+            line.setPosition(QPointF(0, y));
+            y += step;
+        }
+        layout.endLayout();
+        QPainter p(this);
+        p.setPen(palette().color(foregroundRole()));
+        layout.draw(&p, QPointF(0, 0));
+    }
 };
 
 // A push button that can show a picture in its middle (the skill buttons).
@@ -239,7 +273,7 @@ QWidget* QtWindowView::CreateWidget(const Control& c) {
     QWidget* w = nullptr;
     switch (c.Kind()) {
     case ControlKind::Label: {
-        auto* label = new QLabel(surface_);
+        auto* label = &c == &window_.lblInfo ? new CompactLabel(surface_) : new QLabel(surface_);
         label->setTextFormat(Qt::PlainText);
         label->setMargin(0);
         label->setIndent(0);

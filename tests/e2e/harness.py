@@ -8,6 +8,7 @@ ImageMagick (import, convert).
 import csv
 import os
 import re
+import select
 import shutil
 import subprocess
 import tempfile
@@ -27,7 +28,6 @@ SKILL_PM = [(344, 152, 25, 17), (368, 152, 25, 17), (392, 152, 26, 17), (417, 15
 TRAIN = (344, 188, 65, 17)
 UNTRAIN = (408, 188, 66, 17)
 STATUS = (8, 578, 321, 38)
-TREE_AREA = (0, 0, 336, 578)
 # Where the pointer rests between clicks, so that no hover look is photographed.
 REST = (420, 600)
 
@@ -46,7 +46,6 @@ TREES = [
     (3, "Magic Spec2", "F9", (147, 163), (282, 297), (344, 358), None),
     (10, "Special", None, (10, 13), (10, 13), (10, 13), None),
 ]
-RACES = ("Human", "Lugian", "Tumerok")
 
 
 class Failure(Exception):
@@ -103,6 +102,11 @@ class Image:
     def px(self, x, y):
         i = (y * self.width + x) * 3
         return self.data[i], self.data[i + 1], self.data[i + 2]
+
+    def row(self, y, x, w):
+        """The bytes of w pixels of row y from x on."""
+        i = (y * self.width + x) * 3
+        return self.data[i:i + w * 3]
 
     def crop(self, x, y, w, h):
         rows = [self.data[((y + r) * self.width + x) * 3:((y + r) * self.width + x + w) * 3] for r in range(h)]
@@ -242,17 +246,28 @@ def picture_mismatch(shot, skill, pictures):
 
 def slot_is_empty(shot, left, top, background):
     """No button there: only the background and black lines."""
-    rect = (left, top, BUTTON_WIDTH, BUTTON_HEIGHT)
-    other = shot.count(rect, lambda p: not is_black(p) and max(abs(a - b) for a, b in zip(p, background)) > 12)
+    bare = bytes(background) * BUTTON_WIDTH
+    other = 0
+    for y in range(top, top + BUTTON_HEIGHT):
+        row = shot.row(y, left, BUTTON_WIDTH)
+        if row == bare:
+            continue
+        for i in range(0, len(row), 3):
+            p = row[i:i + 3]
+            if not is_black(p) and max(abs(a - b) for a, b in zip(p, background)) > 12:
+                other += 1
     return other < 0.03 * BUTTON_WIDTH * BUTTON_HEIGHT
 
 
+def segment(start, end):
+    """A prerequisite line: from the middle of the top edge of the prerequisite's
+    button to the middle of the bottom edge of the dependent's."""
+    return start.left + 20, start.top, end.left + 20, end.top + BUTTON_HEIGHT
+
+
 def line_mismatch(shot, start, end, covered):
-    """None when a black line runs from the middle of the top edge of the
-    prerequisite's button to the middle of the bottom edge of the dependent's,
-    wherever no button or mark covers it."""
-    x1, y1 = start.left + 20, start.top
-    x2, y2 = end.left + 20, end.top + BUTTON_HEIGHT
+    """None when the black line of segment() shows wherever no button or mark covers it."""
+    x1, y1, x2, y2 = segment(start, end)
     steps = max(abs(x2 - x1), abs(y2 - y1))
     seen = missing = 0
     for k in range(1, steps):
@@ -266,6 +281,40 @@ def line_mismatch(shot, start, end, covered):
     if missing > 0:
         return f"the line from {start.name} to {end.name} is missing at {missing} of {seen} visible points"
     return None
+
+
+def near_segment(x, y, seg, reach=1.5):
+    x1, y1, x2, y2 = seg
+    dx, dy = x2 - x1, y2 - y1
+    length = dx * dx + dy * dy
+    t = 0 if length == 0 else max(0.0, min(1.0, ((x - x1) * dx + (y - y1) * dy) / length))
+    return (x - x1 - t * dx) ** 2 + (y - y1 - t * dy) ** 2 <= reach * reach
+
+
+def stray_line_points(shot, buttons, lines):
+    """Black points of the tree area that lie on no expected line: every line
+    spans at least the 19 rows between two rows of buttons, so every third row
+    is looked at."""
+    segments = [segment(a, b) for a, b in lines]
+    stray = []
+    for y in range(0, 576, 3):
+        # The stretches of the row between the buttons.
+        cuts = sorted((b.left, b.left + BUTTON_WIDTH) for b in buttons if b.top <= y < b.top + BUTTON_HEIGHT)
+        x, stretches = 0, []
+        for start, end in cuts:
+            stretches.append((x, start))
+            x = max(x, end)
+        stretches.append((x, 334))
+        for start, end in stretches:
+            if end <= start:
+                continue
+            row = shot.row(y, start, end - start)
+            if min(row) >= 50:   # nothing black here
+                continue
+            for i in range(0, len(row), 3):
+                if is_black(row[i:i + 3]) and not any(near_segment(start + i // 3, y, seg) for seg in segments):
+                    stray.append((start + i // 3, y))
+    return stray
 
 
 def mark_rect(skill, special=False):
@@ -290,11 +339,15 @@ def tree_mismatch(shot, buttons, lines, pictures, background, marks=(), special=
         left, top = (slot % 6) * 56 + 8, (slot // 6) * 72 + 8
         if (left, top) not in occupied and not slot_is_empty(shot, left, top, background):
             return f"slot {slot} shows something though no skill of the tree has it"
-    covered = [b.rect for b in buttons] + [mark_rect(b, special) for b in buttons]
+    # Buttons lie over the lines, and so do the marks printed after them.
+    covered = [b.rect for b in buttons] + [mark_rect(m, special) for m in marks]
     for start, end in lines:
         problem = line_mismatch(shot, start, end, covered)
         if problem:
             return problem
+    stray = stray_line_points(shot, buttons, lines)
+    if len(stray) > 2:
+        return f"lines run where the tree has no prerequisite, e.g. through {stray[:3]}"
     wanted = {m.position for m in marks}
     for b in buttons:
         if has_mark(shot, b, special) != (b.position in wanted):
@@ -421,7 +474,8 @@ class Session:
         number = b""
         deadline = time.time() + 20
         while not number.endswith(b"\n"):
-            if time.time() > deadline or self.xvfb.poll() is not None:
+            ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.time()))
+            if not ready or self.xvfb.poll() is not None:
                 raise Failure("Xvfb did not start")
             chunk = os.read(read_end, 16)
             if not chunk:
@@ -543,6 +597,21 @@ class Session:
         self.wait_gone(box, title)
         return box
 
+    def file_dialog(self, title, path):
+        """Types a full path into the file dialog captioned title. A Return that
+        only took the name completion's suggestion is followed by another."""
+        box = self.wait_window(title)
+        self.xdotool("windowfocus", "--sync", box)
+        self.xdotool("type", "--delay", "15", path)
+        for _ in range(3):
+            self.xdotool("key", "Return")
+            deadline = time.time() + 2
+            while box in self.visible(title) and time.time() < deadline:
+                time.sleep(0.05)
+            if box not in self.visible(title):
+                return
+        raise Failure(f"the dialog '{title}' did not take {path}")
+
     def menu(self, *keys):
         """Keys typed into the menu bar, e.g. menu("alt+f", "p", "t")."""
         self.key(*keys)
@@ -577,7 +646,8 @@ class Session:
             if problem is None:
                 return shot
             if time.time() > deadline:
-                path = self.keep("FAILED-" + re.sub(r"[^A-Za-z0-9]+", "-", what)[:40])
+                # The whole screen: a box the program showed unasked is seen there too.
+                path = self.keep("FAILED-" + re.sub(r"[^A-Za-z0-9]+", "-", what)[:40], window="root")
                 raise Failure(f"{what}: {problem} (see {path})")
             time.sleep(0.1)
 

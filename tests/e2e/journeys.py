@@ -22,6 +22,7 @@ import sys
 import time
 import unicodedata
 
+sys.dont_write_bytecode = True   # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness as h  # noqa: E402
 from harness import Failure  # noqa: E402
@@ -326,7 +327,7 @@ def journey_main_road(j):
     # Save through the dialog, a path typed in.
     path = os.path.join(s.files, "ada.chr")
     s.key("ctrl+s")
-    s.answer("Save Character", path)
+    s.file_dialog("Save Character", path)
     deadline = time.time() + 10
     while not os.path.exists(path):
         if time.time() > deadline:
@@ -395,7 +396,7 @@ def journey_main_road(j):
     # A new character, then the saved one opened: the same tree, marks and lines.
     j.new_character("l", "Bors")
     s.key("ctrl+o")
-    s.answer("Open Character", path)
+    s.file_dialog("Open Character", path)
     s.answer("Save Changes?", keys=("n",))   # Bors is new and unsaved
     s.wait_title("Brevik: Ada")
     j.wait_tree("the opened character's Magic Base", "Human", 1, marks=(glimmer.position, verdant.position))
@@ -540,6 +541,11 @@ def main():
             JOURNEYS[args.journey](Journey(args, session))
         except Failure as failure:
             session.say(f"FAILED: {failure}")
+            if session.xvfb and session.xvfb.poll() is None:
+                try:
+                    session.keep("FAILED-screen", window="root")
+                except Failure:
+                    pass
             return 1
         finally:
             session.close()
