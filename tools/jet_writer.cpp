@@ -207,11 +207,11 @@ TableLayout MakeLayout(const std::string& name, bool system,
     TableLayout t;
     t.name = name;
     t.system = system;
-    for (const auto& [cname, spec] : cols) {
+    for (const auto& [cname, definition] : cols) {
         ColumnLayout c;
         c.name = cname;
-        c.type = spec.first;
-        c.max_chars = spec.second;
+        c.type = definition.first;
+        c.max_chars = definition.second;
         c.fixed = FixedLength(c.type) > 0;
         if (c.fixed) {
             c.col_len = FixedLength(c.type);
