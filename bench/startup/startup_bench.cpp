@@ -14,7 +14,9 @@
 //
 // Other options: --rounds N (15), --warmup N (2), --settle-ms N (250), --summary FILE (appends
 // "name|value|unit|floor|ratio|goal" lines for scripts/bench), --probe (under Xvfb, loads the probe
-// plugin as well and shows its "painted" beside the X server's, as a cross-check of the two).
+// plugin as well and shows its "painted" beside the X server's, as a cross-check of the two),
+// --phases (runs startup_phases as well, the start-up code with a mark after each step, and prints
+// how long each step takes).
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -99,9 +101,42 @@ void Stop(Child& c) {
     c.pid = -1;
 }
 
-bool Exited(const Child& c) {
+// Asks first, so that a server removes its socket and lock file; forces after a second.
+void StopGently(Child& c) {
+    if (c.pid <= 0) return;
+    kill(c.pid, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+        int status = 0;
+        if (waitpid(c.pid, &status, WNOHANG) == c.pid) {
+            c.pid = -1;
+            return;
+        }
+        usleep(10000);
+    }
+    Stop(c);
+}
+
+// Ends a measured program however its run is left.
+struct StopOnExit {
+    Child& child;
+    ~StopOnExit() { Stop(child); }
+};
+
+// A server this benchmark started, stopped when it goes (also when a constructor throws).
+struct OwnedServer : Child {
+    OwnedServer() = default;
+    OwnedServer(const OwnedServer&) = delete;
+    OwnedServer& operator=(const OwnedServer&) = delete;
+    ~OwnedServer() { StopGently(*this); }
+};
+
+// True once the program has ended (it is reaped then, and never signalled again).
+bool Exited(Child& c) {
     int status = 0;
-    return waitpid(c.pid, &status, WNOHANG) == c.pid;
+    if (c.pid <= 0) return true;
+    if (waitpid(c.pid, &status, WNOHANG) != c.pid) return false;
+    c.pid = -1;
+    return true;
 }
 
 int RunToEnd(const std::vector<std::string>& argv, const std::string& log) {
@@ -219,6 +254,7 @@ public:
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0) Fail("pipe2 failed");
         Child c = Spawn({path}, log, fds[1]);
+        StopOnExit guard{c};
         close(fds[1]);
         ProbeLines probe;
         const long long deadline = c.started + 30'000'000'000LL;
@@ -284,7 +320,11 @@ public:
         if (probe_) UseProbe();
 
         conn_ = xcb_connect(display.c_str(), nullptr);
-        if (xcb_connection_has_error(conn_)) Fail("cannot connect to Xvfb at " + display);
+        if (xcb_connection_has_error(conn_)) {
+            xcb_disconnect(conn_);
+            conn_ = nullptr;
+            Fail("cannot connect to Xvfb at " + display);
+        }
         const xcb_query_extension_reply_t* ext = xcb_get_extension_data(conn_, &xcb_damage_id);
         if (!ext || !ext->present) Fail("the X server has no DAMAGE extension");
         damageEvent_ = ext->first_event + XCB_DAMAGE_NOTIFY;
@@ -296,7 +336,6 @@ public:
     }
     ~XvfbWatcher() {
         if (conn_) xcb_disconnect(conn_);
-        Stop(xvfb_);
     }
 
     std::optional<Sample> Run(const std::string& path, const std::string& log, int settleMs) {
@@ -304,6 +343,7 @@ public:
         int fds[2] = {-1, -1};
         if (probe_ && pipe2(fds, O_CLOEXEC) != 0) Fail("pipe2 failed");
         Child c = Spawn({path}, log, fds[1]);
+        StopOnExit guard{c};
         if (fds[1] >= 0) close(fds[1]);
         ProbeLines probe;
         std::map<xcb_window_t, xcb_damage_damage_t> damages;
@@ -372,7 +412,7 @@ private:
     void Sync() { free(xcb_get_input_focus_reply(conn_, xcb_get_input_focus(conn_), nullptr)); }
 
     bool probe_;
-    Child xvfb_;
+    OwnedServer xvfb_;   // declared first: it outlives the connection
     xcb_connection_t* conn_ = nullptr;
     xcb_window_t root_ = 0;
     uint8_t damageEvent_ = 0;
