@@ -10,18 +10,6 @@
 
 namespace brevik::jettest {
 
-TempFolder::TempFolder() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/brevik-jet-XXXXXX";
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
-    path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
-
 jetwriter::TableData SkillsTable(int records, int fields) {
     using jetwriter::ColumnType;
     jetwriter::TableData t;

@@ -6,22 +6,11 @@
 #include <vector>
 
 #include "jet_writer.h"
+#include "temp_folder.h"
 
 namespace brevik::jettest {
 
-// A folder under $TMPDIR (or /tmp) removed with everything in it at the end.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& path() const { return path_; }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
+using TempFolder = brevik::testing::TempFolder;
 
 // "Skills" and "XPTrees" tables of the given sizes, with the planner's field
 // names and plausible values (short descriptions keep the files small).

@@ -9,23 +9,10 @@
 #include "json.h"
 #include "planner_window.h"
 #include "recording_canvas.h"
+#include "temp_folder.h"
 #include "scripted_platform.h"
 
 namespace brevik::testing {
-
-// A fresh temporary folder, removed with everything in it.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& path() const { return path_; }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
 
 // The build's program folder (the planner, libomblet.so and the sample Data.mdb).
 std::string BuiltProgramFolder();
