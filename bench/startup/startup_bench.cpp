@@ -528,7 +528,7 @@ int main(int argc, char** argv) {
         }
         if (phases) {
             // Each step's end, and its length, from the medians of the marks.
-            std::printf("  the start-up code step by step (startup_phases, the same code as main.cpp):\n");
+            std::printf("  the start-up code step by step (startup_phases, the program's own RunPlanner):\n");
             std::vector<std::pair<double, std::string>> steps;
             for (const auto& entry : programs[2].samples.front().marks) {
                 const std::string mark = entry.first;

@@ -1,24 +1,16 @@
-// The planner's start-up, step by step: the same code as planner/app/main.cpp
-// (keep the two alike), built with the same libraries, with a time mark after
-// each step written to the probe's file descriptor (BREVIK_SHOWN_PROBE_FD).
+// The planner's start-up, step by step: the program's own start-up code
+// (RunPlanner, which main() calls), built with the same libraries, with a time
+// mark after each step written to the probe's file descriptor (BREVIK_SHOWN_PROBE_FD).
 // startup_bench --phases runs it beside the real binary and prints how long
 // each step takes; the real binary's figures are the ones that count.
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <memory>
-
-#include <QApplication>
 
 #include <unistd.h>
 
 #include "jet_database.h"
-#include "planner_window.h"
-#include "qt_canvas.h"
-#include "qt_common.h"
-#include "qt_platform.h"
-#include "qt_window_view.h"
+#include "qt_planner.h"
 
 namespace {
 
@@ -38,44 +30,9 @@ void Mark(const char* step) {
     }
 }
 
-brevik::OpenedDatabase OpenSkillsDatabase(const std::string& path) {
-    brevik::OpenedDatabase out;
-    brevik::jet::LoadResult loaded = brevik::jet::LoadSkillsDatabase(path);
-    if (!loaded.database) {
-        out.error = loaded.error;
-        return out;
-    }
-    out.skills = std::make_unique<brevik::TableRecordSet>(loaded.database->skills);
-    out.xptrees = std::make_unique<brevik::TableRecordSet>(loaded.database->xptrees);
-    return out;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     Mark("1-main");
-    QApplication app(argc, argv);
-    Mark("2-application");
-    std::setlocale(LC_NUMERIC, "C");
-    QApplication::setStyle(QStringLiteral("Fusion"));
-    QApplication::setApplicationName(QString::fromLatin1(brevik::kSettingsApp));
-    QApplication::setWindowIcon(brevik::qt::WindowIcon());
-    QApplication::setQuitOnLastWindowClosed(false);
-    Mark("3-style-icon");
-
-    brevik::qt::QtPlatform platform;
-    brevik::qt::QtCanvas canvas(brevik::qt::WindowFont());
-    Mark("4-canvas");
-    brevik::PlannerWindow window(platform, canvas, &OpenSkillsDatabase);
-    Mark("5-model");
-    brevik::qt::QtWindowView view(window, canvas);
-    platform.SetView(&view);
-    Mark("6-view");
-
-    if (!window.Start()) return window.ExitStatus();
-    Mark("7-start");
-    view.ShowCentred();
-    Mark("8-shown");
-    const int status = QApplication::exec();
-    return window.Ended() ? window.ExitStatus() : status;
+    return brevik::qt::RunPlanner(argc, argv, &brevik::jet::OpenSkillsDatabase, &Mark);
 }

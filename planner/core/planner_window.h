@@ -67,14 +67,6 @@ struct Player {
     bool operator==(const Player&) const = default;
 };
 
-// The two record sets of a freshly opened "Data.mdb", or why it could not be opened.
-struct OpenedDatabase {
-    std::unique_ptr<RecordSet> skills;
-    std::unique_ptr<RecordSet> xptrees;
-    std::string error;    // a sentence naming the file and what is wrong
-};
-using DatabaseOpener = std::function<OpenedDatabase(const std::string& path)>;
-
 // A control array indexed by meaning: cmdSkill(3), txtInfo(7).
 class ControlArray {
 public:

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +61,14 @@ public:
     // The field of the current record; an ordinal outside the table reads as empty.
     virtual const Value& Field(int32_t ordinal) const = 0;
 };
+
+// The two record sets of a freshly opened "Data.mdb", or why it could not be opened.
+struct OpenedDatabase {
+    std::unique_ptr<RecordSet> skills;
+    std::unique_ptr<RecordSet> xptrees;
+    std::string error;    // a sentence naming the file and what is wrong
+};
+using DatabaseOpener = std::function<OpenedDatabase(const std::string& path)>;
 
 // A record set over a shared in-memory table.
 class TableRecordSet final : public RecordSet {

@@ -373,4 +373,16 @@ LoadResult LoadSkillsDatabase(const std::string& path) {
     return result;
 }
 
+OpenedDatabase OpenSkillsDatabase(const std::string& path) {
+    OpenedDatabase out;
+    LoadResult loaded = LoadSkillsDatabase(path);
+    if (!loaded.database) {
+        out.error = std::move(loaded.error);
+        return out;
+    }
+    out.skills = std::make_unique<TableRecordSet>(loaded.database->skills);
+    out.xptrees = std::make_unique<TableRecordSet>(loaded.database->xptrees);
+    return out;
+}
+
 }  // namespace brevik::jet

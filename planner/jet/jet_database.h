@@ -30,6 +30,10 @@ struct LoadResult {
 // the records that each table declares.
 LoadResult LoadSkillsDatabase(const std::string& path);
 
+// The window's opener of Data.mdb: the file read whole by LoadSkillsDatabase,
+// a record set over each of its two tables, or the reason it could not be read.
+OpenedDatabase OpenSkillsDatabase(const std::string& path);
+
 struct TablesResult {
     std::vector<std::shared_ptr<const Table>> tables;  // in the order asked for
     std::string error;                                 // empty on success

@@ -21,7 +21,10 @@ void QtCanvas::PrintText(int32_t x, int32_t y, Color color, const std::string& t
         // Transparent text: only the glyphs are drawn, the background shows between them.
         p.drawText(QPoint(x, y + metrics_.ascent()), s);
     }
-    Changed(QRect(x - 1, y, metrics_.horizontalAdvance(s) + 3, metrics_.height()));
+    // The ink as well as the advance: a glyph may reach past either end of its advance.
+    const QRect advance(x - 1, y, metrics_.horizontalAdvance(s) + 3, metrics_.height());
+    const QRect ink = metrics_.boundingRect(s).translated(x, y + metrics_.ascent()).adjusted(-1, -1, 1, 1);
+    Changed(advance.united(ink));
 }
 
 void QtCanvas::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Color color) {
@@ -34,14 +37,24 @@ void QtCanvas::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Color co
 }
 
 void QtCanvas::Clear() {
-    image_.fill(Qt::transparent);
-    Changed(image_.rect());
+    const QRegion drawn = drawn_;
+    drawn_ = QRegion();
+    if (drawn.isEmpty()) return;   // transparent already
+    {
+        QPainter p(&image_);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect& r : drawn) p.fillRect(r, Qt::transparent);
+    }
+    if (surface_) surface_->update(drawn);
 }
 
 int32_t QtCanvas::TextHeight() const { return metrics_.height(); }
 
 void QtCanvas::Changed(const QRect& area) {
-    if (surface_) surface_->update(area);
+    const QRect inside = area.intersected(image_.rect());
+    if (inside.isEmpty()) return;
+    drawn_ += inside;
+    if (surface_) surface_->update(inside);
 }
 
 }  // namespace brevik::qt

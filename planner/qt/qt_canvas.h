@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 
 #include "canvas.h"
@@ -26,6 +27,8 @@ public:
 
     // Transparent where nothing is drawn.
     const QImage& Image() const { return image_; }
+    // Where the image may hold anything but transparent pixels.
+    const QRegion& Drawn() const { return drawn_; }
     // The widget that shows the drawing; told to repaint where it changes.
     void SetSurface(QWidget* surface) { surface_ = surface; }
 
@@ -35,6 +38,9 @@ private:
     QFont font_;
     QFontMetrics metrics_;
     QImage image_;
+    // Where anything has been drawn since the last clear: a clear wipes and
+    // repaints only that, not the whole client area and every control over it.
+    QRegion drawn_;
     QPointer<QWidget> surface_;
 };
 

@@ -38,6 +38,8 @@ QString SettingKey(const std::string& section, const std::string& key) {
 void QtPlatform::SetView(QtWindowView* view) { view_ = view; }
 
 QWidget* QtPlatform::DialogParent() const {
+    // The window shows what the model holds before a box opens over it.
+    if (view_) view_->ApplyPendingChanges();
     // Boxes asked while the window loads come before it shows: they stand alone.
     return view_ && view_->isVisible() ? view_.data() : nullptr;
 }
@@ -160,6 +162,7 @@ bool QtPlatform::PrintWindowImage(std::string* error) {
         if (error) *error = "The window is not shown.";
         return false;
     }
+    view_->ApplyPendingChanges();   // the image is what the model holds now
     return PrintWidgetImage(view_.data(), error);
 }
 

@@ -17,7 +17,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QTextLayout>
+#include <QWindow>
 
 #include "handlers.h"
 #include "qt_canvas.h"
@@ -30,7 +34,7 @@ namespace {
 // Every control is a child of it, so the drawing lies under all of them.
 class DrawingSurface final : public QWidget {
 public:
-    explicit DrawingSurface(QtCanvas& canvas) : canvas_(canvas) {
+    DrawingSurface(QtCanvas& canvas, const QtWindowView& view) : canvas_(canvas), view_(view) {
         setObjectName(QStringLiteral("drawing"));
         setAutoFillBackground(true);
         setFixedSize(kClientWidth, kClientHeight);
@@ -38,12 +42,21 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override {
+        // Painted outside the event loop's paint too (a grab, a repaint): the
+        // controls, painted after it, show what the model holds.
+        view_.ApplyPendingChanges();
+        // Only where something is drawn, rectangle by rectangle: elsewhere the
+        // image is transparent, and the bounding rectangle of what is to be
+        // painted is often most of the window.
+        const QRegion area = event->region() & canvas_.Drawn();
+        if (area.isEmpty()) return;
         QPainter p(this);
-        p.drawImage(event->rect(), canvas_.Image(), event->rect());
+        for (const QRect& r : area) p.drawImage(r.topLeft(), canvas_.Image(), r);
     }
 
 private:
     QtCanvas& canvas_;
+    const QtWindowView& view_;
 };
 
 // A label whose wrapped lines follow each other without leading: the status line
@@ -84,6 +97,7 @@ public:
     using QPushButton::QPushButton;
 
     void SetPicture(omblet::IPicture* picture) {
+        if (picture == picture_.Get()) return;
         // The button keeps its own reference, so the pixels stay valid while it shows them.
         picture_ = PicturePtr(picture);
         image_ = QImage();
@@ -97,10 +111,18 @@ public:
     bool HasPicture() const { return !image_.isNull(); }
 
 protected:
-    void paintEvent(QPaintEvent* event) override {
-        QPushButton::paintEvent(event);
-        if (image_.isNull()) return;
-        QPainter p(this);
+    void paintEvent(QPaintEvent*) override {
+        // What QPushButton paints, and the picture over it, with one painter.
+        QStylePainter p(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        if (image_.isNull()) {
+            p.drawControl(QStyle::CE_PushButton, option);
+            return;
+        }
+        p.save();
+        p.drawControl(QStyle::CE_PushButton, option);
+        p.restore();
         if (!isEnabled()) p.setOpacity(0.45);
         const QPoint at((width() - image_.width()) / 2, (height() - image_.height()) / 2);
         p.drawImage(at, image_);
@@ -109,6 +131,36 @@ protected:
 private:
     PicturePtr picture_;
     QImage image_;
+};
+
+// A multi-line box that remembers the text it was last given, so that the same
+// text given again is not laid out again (unless the user has edited it since).
+class MultiLineBox final : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+    void SetText(const QString& text) {
+        if (shownValid_ && text == shown_ && document()->revision() == revision_) {
+            // What a fresh text shows: the cursor at its start, scrolled to the top.
+            QTextCursor cursor = textCursor();
+            if (cursor.position() != 0 || cursor.hasSelection()) {
+                cursor.setPosition(0);
+                setTextCursor(cursor);
+            }
+            verticalScrollBar()->setValue(0);
+            horizontalScrollBar()->setValue(0);
+            return;
+        }
+        setPlainText(text);
+        shown_ = text;
+        shownValid_ = true;
+        revision_ = document()->revision();
+    }
+
+private:
+    QString shown_;
+    bool shownValid_ = false;
+    int revision_ = 0;
 };
 
 // The selection frame: a rectangle outline in its border colour, see-through
@@ -123,6 +175,7 @@ public:
     }
 
 protected:
+
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         const int w = width(), h = height(), b = width_;
@@ -175,17 +228,39 @@ bool IsLightweight(const Control& c) {
     return c.Kind() == ControlKind::Label || c.Kind() == ControlKind::Line || c.Kind() == ControlKind::Shape;
 }
 
+struct Colour {
+    QPalette::ColorRole role;
+    QColor colour;
+};
+
 // A text colour leaves the disabled look to the style, so that a disabled
 // control still looks disabled; a background colour shows in every state.
-void SetColour(QWidget* w, QPalette::ColorRole role, const QColor& colour) {
-    QPalette palette = w->palette();
-    const bool text = role == QPalette::WindowText || role == QPalette::ButtonText || role == QPalette::Text;
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        if (group == QPalette::Disabled && text) continue;
-        palette.setColor(group, role, colour);
+// The colours go in as one palette, and a palette that would not change is not
+// set again: setting one re-polishes the widget and repaints it.
+void SetColours(QWidget* w, std::initializer_list<Colour> colours) {
+    const QPalette& current = w->palette();
+    QPalette palette = current;
+    for (const Colour& c : colours) {
+        const bool text = c.role == QPalette::WindowText || c.role == QPalette::ButtonText || c.role == QPalette::Text;
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            if (group == QPalette::Disabled && text) continue;
+            palette.setColor(group, c.role, c.colour);
+        }
     }
+    if (w->testAttribute(Qt::WA_SetPalette) && palette.resolveMask() == current.resolveMask() && palette == current)
+        return;
     w->setPalette(palette);
 }
+
+// Texts and colours wait for the next paint; places, sizes, states and pictures
+// are applied at once, so that what the user can click always matches the model.
+bool Deferred(const Control& c, Prop prop) {
+    const bool kind =
+        c.Kind() == ControlKind::Label || c.Kind() == ControlKind::Button || c.Kind() == ControlKind::TextBox;
+    return kind && (prop == Prop::Caption || prop == Prop::Text || prop == Prop::ForeColor || prop == Prop::BackColor);
+}
+
+constexpr uint32_t Bit(Prop prop) { return uint32_t{1} << static_cast<unsigned>(prop); }
 
 // "[*]" in a window title is Qt's modified-marker; a caption shows it as typed.
 QString TitleText(const std::string& caption) {
@@ -212,8 +287,8 @@ QtWindowView::~QtWindowView() {
 }
 
 void QtWindowView::Build() {
-    auto* surface = new DrawingSurface(canvas_);
-    SetColour(surface, QPalette::Window, ToQColor(window_.frmBV.BackColor()));
+    auto* surface = new DrawingSurface(canvas_, *this);
+    SetColours(surface, {{QPalette::Window, ToQColor(window_.frmBV.BackColor())}});
     surface_ = surface;
     canvas_.SetSurface(surface);
     setCentralWidget(surface);
@@ -235,8 +310,13 @@ void QtWindowView::Teardown() {
     // Nothing of the old widgets may reach the model once its controls are rebuilt.
     for (auto& [control, widget] : widgets_) widget->disconnect(this);
     for (auto& [control, action] : actions_) action->disconnect(this);
+    for (auto& [key, widget] : spare_) {
+        if (widget) widget->disconnect(this);
+    }
     widgets_.clear();
     actions_.clear();
+    pending_.clear();
+    spare_.clear();   // they go with the client area
     canvas_.SetSurface(nullptr);
     // deleteLater: the teardown may run inside a menu action's own signal.
     if (QWidget* old = takeCentralWidget()) {
@@ -247,6 +327,7 @@ void QtWindowView::Teardown() {
 }
 
 void QtWindowView::ShowCentred() {
+    ApplyPendingChanges();
     ensurePolished();
     adjustSize();
     winId();   // the platform window, so that its frame counts where the platform knows it already
@@ -259,9 +340,28 @@ void QtWindowView::ShowCentred() {
     show();
 }
 
-QWidget* QtWindowView::WidgetFor(const Control& control) const {
+QWidget* QtWindowView::Find(const Control& control) const {
     const auto it = widgets_.find(&control);
     return it == widgets_.end() ? nullptr : it->second;
+}
+
+QWidget* QtWindowView::WidgetFor(const Control& control) const {
+    ApplyPendingChanges();
+    return Find(control);
+}
+
+void QtWindowView::ApplyPendingChanges() const {
+    if (pending_.empty()) return;
+    const auto pending = std::move(pending_);
+    pending_.clear();
+    for (const auto& [control, props] : pending) {
+        QWidget* w = Find(*control);
+        if (!w) continue;
+        if (props & Bit(Prop::Caption)) Apply(*control, Prop::Caption, w);
+        if (props & Bit(Prop::Text)) Apply(*control, Prop::Text, w);
+        // Either colour sets both.
+        if (props & (Bit(Prop::ForeColor) | Bit(Prop::BackColor))) Apply(*control, Prop::ForeColor, w);
+    }
 }
 
 QAction* QtWindowView::ActionFor(const Control& control) const {
@@ -294,7 +394,7 @@ QWidget* QtWindowView::CreateWidget(const Control& c) {
     }
     case ControlKind::TextBox:
         if (c.multiLine) {
-            auto* edit = new QPlainTextEdit(surface_);
+            auto* edit = new MultiLineBox(surface_);
             edit->setReadOnly(c.locked);
             edit->setLineWrapMode(c.wordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
             edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -314,28 +414,33 @@ QWidget* QtWindowView::CreateWidget(const Control& c) {
     case ControlKind::Menu: return nullptr;
     }
     w->setObjectName(ToQString(c.Key()));
-    if (!c.toolTip.empty()) w->setToolTip(ToQString(c.toolTip));
-    if (c.bold) {
-        QFont f = w->font();
-        f.setBold(true);
-        w->setFont(f);
-    }
-    if (c.Kind() == ControlKind::Button || c.Kind() == ControlKind::TextBox) {
-        w->setFocusPolicy(c.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
-    }
+    Configure(c, w);
     widgets_[&c] = w;
     ApplyAll(c, w);
     return w;
 }
 
-void QtWindowView::ApplyAll(const Control& c, QWidget* w) {
+void QtWindowView::Configure(const Control& c, QWidget* w) {
+    const QString tip = ToQString(c.toolTip);
+    if (w->toolTip() != tip) w->setToolTip(tip);
+    if (c.bold != w->font().bold()) {
+        QFont f = w->font();
+        f.setBold(c.bold);
+        w->setFont(f);
+    }
+    if (c.Kind() == ControlKind::Button || c.Kind() == ControlKind::TextBox) {
+        w->setFocusPolicy(c.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+}
+
+void QtWindowView::ApplyAll(const Control& c, QWidget* w) const {
     for (Prop p : {Prop::Caption, Prop::Text, Prop::ForeColor, Prop::BackColor, Prop::Enabled, Prop::Left,
                    Prop::Picture, Prop::Visible}) {
         Apply(c, p, w);
     }
 }
 
-void QtWindowView::Apply(const Control& c, Prop prop, QWidget* w) {
+void QtWindowView::Apply(const Control& c, Prop prop, QWidget* w) const {
     switch (prop) {
     case Prop::Caption:
         if (auto* label = qobject_cast<QLabel*>(w)) label->setText(ToQString(c.Caption()));
@@ -343,29 +448,25 @@ void QtWindowView::Apply(const Control& c, Prop prop, QWidget* w) {
         break;
     case Prop::Text:
         if (auto* line = qobject_cast<QLineEdit*>(w)) {
-            line->setText(ToQString(c.Text()));
+            const QString text = ToQString(c.Text());
+            if (line->text() != text || line->isModified()) line->setText(text);
+            else line->deselect();
             line->setCursorPosition(0);   // show the start of a long text, not its end
-        } else if (auto* edit = qobject_cast<QPlainTextEdit*>(w)) {
-            edit->setPlainText(DisplayText(c.Text()));
+        } else if (auto* edit = dynamic_cast<MultiLineBox*>(w)) {
+            edit->SetText(DisplayText(c.Text()));
         }
         break;
     case Prop::ForeColor:
     case Prop::BackColor: {
         const QColor fore = ToQColor(c.ForeColor()), back = ToQColor(c.BackColor());
         switch (c.Kind()) {
-        case ControlKind::Label:
-            SetColour(w, QPalette::WindowText, fore);
-            SetColour(w, QPalette::Window, back);
-            break;
+        case ControlKind::Label: SetColours(w, {{QPalette::WindowText, fore}, {QPalette::Window, back}}); break;
         case ControlKind::Button:
-            SetColour(w, QPalette::ButtonText, fore);
             // Only a graphical button shows its back colour.
-            if (c.graphical) SetColour(w, QPalette::Button, back);
+            if (c.graphical) SetColours(w, {{QPalette::ButtonText, fore}, {QPalette::Button, back}});
+            else SetColours(w, {{QPalette::ButtonText, fore}});
             break;
-        case ControlKind::TextBox:
-            SetColour(w, QPalette::Text, fore);
-            SetColour(w, QPalette::Base, back);
-            break;
+        case ControlKind::TextBox: SetColours(w, {{QPalette::Text, fore}, {QPalette::Base, back}}); break;
         case ControlKind::Shape: static_cast<ShapeWidget*>(w)->SetBorder(fore, c.borderWidth); break;
         case ControlKind::Line: static_cast<LineWidget*>(w)->SetLine(c); break;
         default: break;
@@ -454,10 +555,40 @@ void QtWindowView::ControlChanged(const Control& control, Prop prop) {
         else if (prop == Prop::Visible) action->setVisible(control.Visible());
         return;
     }
-    if (QWidget* w = WidgetFor(control)) Apply(control, prop, w);
+    QWidget* w = Find(control);
+    if (!w) return;
+    if (!Deferred(control, prop)) {
+        Apply(control, prop, w);
+        return;
+    }
+    pending_[&control] |= Bit(prop);
+    if (!applyQueued_) {
+        applyQueued_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                applyQueued_ = false;
+                ApplyPendingChanges();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void QtWindowView::ControlLoaded(const Control& control) {
+    // An element loaded again takes back the widget it had: a tree loads and
+    // unloads its buttons by the dozen.
+    const auto spare = spare_.find(control.Key());
+    if (spare != spare_.end()) {
+        QWidget* w = spare->second;
+        spare_.erase(spare);
+        if (w) {
+            Configure(control, w);
+            widgets_[&control] = w;
+            ApplyAll(control, w);
+            w->raise();
+            return;
+        }
+    }
     if (QWidget* w = CreateWidget(control)) w->raise();
 }
 
@@ -466,9 +597,12 @@ void QtWindowView::ControlUnloading(const Control& control) {
     if (it == widgets_.end()) return;
     QWidget* w = it->second;
     widgets_.erase(it);
-    w->disconnect(this);
+    pending_.erase(&control);
     w->hide();
-    w->deleteLater();   // the button may be the sender of the click that unloads it
+    // The widget is kept, hidden, for the element's next load; its picture is
+    // let go at once. (It may be the sender of the click that unloads it.)
+    if (auto* button = dynamic_cast<CommandButton*>(w)) button->SetPicture(nullptr);
+    spare_[control.Key()] = w;
 }
 
 void QtWindowView::Clicked(const std::string& name, int16_t index) {
@@ -487,6 +621,25 @@ void QtWindowView::MenuChosen(const std::string& name) {
             return;
         }
     }
+}
+
+bool QtWindowView::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::UpdateRequest: ApplyPendingChanges(); break;
+    case QEvent::Show:
+        // The platform window's exposes paint without asking the widget first.
+        if (QWindow* handle = windowHandle()) handle->installEventFilter(this);
+        break;
+    default: break;
+    }
+    return QMainWindow::event(event);
+}
+
+bool QtWindowView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && (event->type() == QEvent::Expose || event->type() == QEvent::UpdateRequest)) {
+        ApplyPendingChanges();
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void QtWindowView::closeEvent(QCloseEvent* event) {

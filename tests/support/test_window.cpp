@@ -34,19 +34,7 @@ void UsePrivatePictureRegistry() {
     });
 }
 
-DatabaseOpener JetOpener() {
-    return [](const std::string& path) {
-        OpenedDatabase out;
-        jet::LoadResult r = jet::LoadSkillsDatabase(path);
-        if (!r.database) {
-            out.error = r.error;
-            return out;
-        }
-        out.skills = std::make_unique<TableRecordSet>(r.database->skills);
-        out.xptrees = std::make_unique<TableRecordSet>(r.database->xptrees);
-        return out;
-    };
-}
+DatabaseOpener JetOpener() { return &jet::OpenSkillsDatabase; }
 
 DatabaseOpener MemoryOpener(std::shared_ptr<const Table> skills, std::shared_ptr<const Table> xptrees) {
     return [skills, xptrees](const std::string&) {
