@@ -17,6 +17,8 @@
 #include <string>
 
 #include "handlers.h"
+#include "median_reporter.h"
+#include "null_canvas.h"
 #include "test_window.h"
 
 namespace {
@@ -24,14 +26,6 @@ namespace {
 using namespace brevik;
 using namespace brevik::testing;
 
-// Draws nothing: the benchmarks run millions of steps, each of which prints level marks.
-class NullCanvas : public Canvas {
-public:
-    void PrintText(int32_t, int32_t, Color, const std::string&) override {}
-    void DrawLine(int32_t, int32_t, int32_t, int32_t, Color) override {}
-    void Clear() override {}
-    int32_t TextHeight() const override { return 13; }
-};
 
 // A level-50 Human on the Melee Base tree of the sample database.
 // Buttons: 1 Stone Charge, 3 Bold Roar, 6 Low Rush (needs Bold Roar).
@@ -56,7 +50,7 @@ struct Model {
 
     TempFolder folder;
     ScriptedPlatform platform;
-    NullCanvas canvas;
+    bench::NullCanvas canvas;
     PlannerWindow window;
 };
 
@@ -106,28 +100,17 @@ void LevelStepTens(benchmark::State& state) { Steps(state, 20); }
 BENCHMARK(LevelStep);
 BENCHMARK(LevelStepTens);
 
-// Keeps each benchmark's time per iteration, in nanoseconds, for the ratios.
-class Reporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0)
-                nanos[run.run_name.function_name] = run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations);
-    }
-    std::map<std::string, double> nanos;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     SetThousandsSeparator(",");
     benchmark::Initialize(&argc, argv);
-    Reporter reporter;
+    brevik::bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    auto& t = reporter.nanos;
+    auto t = reporter.Times();
     const double floor = t.count("RecordMoveFloor") ? t["RecordMoveFloor"] : 0;
     std::printf("\n");
     const std::pair<const char*, double> actions[] = {

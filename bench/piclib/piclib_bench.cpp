@@ -9,6 +9,7 @@
 // The class registry is a temporary folder of its own.
 
 #include "picture_store.h"
+#include "median_reporter.h"
 #include "temp_registry.h"
 
 #include <com/com.h>
@@ -97,39 +98,6 @@ void GetPic(benchmark::State& state) {
 }
 BENCHMARK(GetPic);
 
-// Keeps each benchmark's time per iteration in nanoseconds, for the ratios: the median when the run is repeated.
-class Reporter : public benchmark::ConsoleReporter {
-public:
-    Reporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_None) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            if (run.error_occurred || run.iterations <= 0) continue;
-            const std::string& name = run.run_name.function_name;
-            const double ns = run.GetAdjustedRealTime() * Scale(run.time_unit);
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[name] = ns;
-            else if (run.run_type == Run::RT_Iteration)
-                singles[name] = ns;
-        }
-    }
-    std::map<std::string, double> Times() const {
-        auto times = singles;
-        for (const auto& [name, ns] : medians) times[name] = ns;
-        return times;
-    }
-
-private:
-    static double Scale(benchmark::TimeUnit unit) {
-        switch (unit) {
-            case benchmark::kSecond: return 1e9;
-            case benchmark::kMillisecond: return 1e6;
-            case benchmark::kMicrosecond: return 1e3;
-            default: return 1;
-        }
-    }
-    std::map<std::string, double> singles, medians;
-};
 
 }  // namespace
 
@@ -140,7 +108,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     benchmark::Initialize(&argc, argv);
-    Reporter reporter;
+    brevik::bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 

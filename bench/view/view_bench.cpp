@@ -35,6 +35,8 @@
 #include "qt_canvas.h"
 #include "qt_common.h"
 #include "qt_window_view.h"
+#include "median_reporter.h"
+#include "null_canvas.h"
 #include "test_window.h"
 
 namespace {
@@ -42,14 +44,6 @@ namespace {
 using namespace brevik;
 using namespace brevik::testing;
 
-// Draws nothing: the floor is the model alone.
-class NullCanvas : public Canvas {
-public:
-    void PrintText(int32_t, int32_t, Color, const std::string&) override {}
-    void DrawLine(int32_t, int32_t, int32_t, int32_t, Color) override {}
-    void Clear() override {}
-    int32_t TextHeight() const override { return 13; }
-};
 
 // The scripted platform, with the window's unload and load reaching the view (as QtPlatform does).
 class ViewPlatform : public ScriptedPlatform {
@@ -148,7 +142,7 @@ public:
 private:
     TempFolder folder_;
     ViewPlatform platform_;
-    NullCanvas nullCanvas_;
+    bench::NullCanvas nullCanvas_;
     qt::QtCanvas qtCanvas_;
     PlannerWindow window_;
     std::unique_ptr<qt::QtWindowView> view_;
@@ -200,37 +194,6 @@ BENCHMARK(TreeShownModel)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SelectionView)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SelectionModel)->Unit(benchmark::kMicrosecond);
 
-// Each benchmark's time per iteration in nanoseconds: the median when the run is repeated.
-class Reporter : public benchmark::ConsoleReporter {
-public:
-    Reporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_None) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            if (run.error_occurred || run.iterations <= 0) continue;
-            const std::string& name = run.run_name.function_name;
-            const double ns = run.GetAdjustedRealTime() * Scale(run.time_unit);
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") medians_[name] = ns;
-            else if (run.run_type == Run::RT_Iteration) singles_[name] = ns;
-        }
-    }
-    std::map<std::string, double> Times() const {
-        auto times = singles_;
-        for (const auto& [name, ns] : medians_) times[name] = ns;
-        return times;
-    }
-
-private:
-    static double Scale(benchmark::TimeUnit unit) {
-        switch (unit) {
-        case benchmark::kSecond: return 1e9;
-        case benchmark::kMillisecond: return 1e6;
-        case benchmark::kMicrosecond: return 1e3;
-        default: return 1;
-        }
-    }
-    std::map<std::string, double> singles_, medians_;
-};
 
 // The offscreen platform says on every fixed-size window that it cannot pass size hints on.
 QtMessageHandler defaultHandler = nullptr;
@@ -262,7 +225,7 @@ int main(int argc, char** argv) {
     SetThousandsSeparator(",");
 
     benchmark::Initialize(&argc, argv);
-    Reporter reporter;
+    brevik::bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
