@@ -151,7 +151,19 @@ public:
             horizontalScrollBar()->setValue(0);
             return;
         }
-        setPlainText(text);
+        // The document's own setPlainText: the edit's would also re-apply the
+        // cursor's character format over the whole text and scroll the cursor
+        // into view, twice the work for the same result.
+        QTextDocument* doc = document();
+        doc->setPlainText(text);
+        doc->setModified(false);
+        QTextCursor cursor = textCursor();
+        if (cursor.position() != 0 || cursor.hasSelection()) {
+            cursor.setPosition(0);
+            setTextCursor(cursor);
+        }
+        verticalScrollBar()->setValue(0);
+        horizontalScrollBar()->setValue(0);
         shown_ = text;
         shownValid_ = true;
         revision_ = document()->revision();
