@@ -38,27 +38,13 @@
 #include "median_reporter.h"
 #include "null_canvas.h"
 #include "test_window.h"
+#include "view_platform.h"
 
 namespace {
 
 using namespace brevik;
 using namespace brevik::testing;
 
-
-// The scripted platform, with the window's unload and load reaching the view (as QtPlatform does).
-class ViewPlatform : public ScriptedPlatform {
-public:
-    using ScriptedPlatform::ScriptedPlatform;
-    void UnloadWindow() override {
-        ScriptedPlatform::UnloadWindow();
-        if (view) view->Teardown();
-    }
-    void LoadWindow() override {
-        ScriptedPlatform::LoadWindow();
-        if (view) view->Build();
-    }
-    qt::QtWindowView* view = nullptr;
-};
 
 // Paint events delivered anywhere in the application: each timed round must paint.
 class PaintCounter : public QObject {

@@ -29,15 +29,9 @@ public:
     std::string statusWhilePrinting;
 };
 
-std::string Rep(const std::string& s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) out += s;
-    return out;
-}
-
 // 70 characters ending in a blank: a description of "word " x 30 wraps into
 // W14, W14 and "word word ".
-const std::string W14 = Rep("word ", 14);
+const std::string W14 = Repeat("word ", 14);
 
 SkillRow Named(std::string name) {
     SkillRow row;
@@ -48,7 +42,7 @@ SkillRow Named(std::string name) {
 std::map<int, SkillRow> Rows() {
     return {
         {10, {5, "Starter", "All", "Special", 1, 0, 0, 0, 4, "Every character begins with it."}},
-        {21, {1, "Quick Step", "All", "Base", 2, 4, 0, 0, 7, Rep("word ", 30)}},
+        {21, {1, "Quick Step", "All", "Base", 2, 4, 0, 0, 7, Repeat("word ", 30)}},
         {22, {2, "Iron Hide", "All", "Base", 3, 2, 21, 0, 8, "Hard as iron."}},
         {23, {3, "Shadow Veil", "All", "Base", 4, 1, 77, 0, 9, ""}},
         {24, {4, "Echo", "All", "Base", 5, 1, 78, 21, 10, "x"}},

@@ -25,6 +25,7 @@
 #include "qt_platform.h"
 #include "qt_window_view.h"
 #include "test_window.h"
+#include "view_platform.h"
 
 namespace brevik::qt {
 namespace {
@@ -36,21 +37,6 @@ DatabaseOpener SampleDatabaseIn(const TempFolder& folder) {
     std::filesystem::copy_file(testing::SampleDatabasePath(), folder.File("Data.mdb"));
     return testing::JetOpener();
 }
-
-// The scripted platform, with the window's unload and load reaching the view.
-class ViewPlatform : public ScriptedPlatform {
-public:
-    using ScriptedPlatform::ScriptedPlatform;
-    void UnloadWindow() override {
-        ScriptedPlatform::UnloadWindow();
-        if (view) view->Teardown();
-    }
-    void LoadWindow() override {
-        ScriptedPlatform::LoadWindow();
-        if (view) view->Build();
-    }
-    QtWindowView* view = nullptr;
-};
 
 // The started window, shown and active.
 struct ShownWindow {
@@ -81,7 +67,7 @@ struct ShownWindow {
     }
 
     TempFolder folder;
-    ViewPlatform platform;
+    testing::ViewPlatform platform;
     QtCanvas canvas;
     PlannerWindow window;
     QtWindowView view;

@@ -27,6 +27,13 @@ DatabaseOpener JetOpener();
 // Serves the given tables whatever the path.
 DatabaseOpener MemoryOpener(std::shared_ptr<const Table> skills, std::shared_ptr<const Table> xptrees);
 
+// The text s, n times over.
+inline std::string Repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
 // A "Skills" record for small test tables.
 struct SkillRow {
     int32_t slot = 0;
